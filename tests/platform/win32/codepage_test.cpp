@@ -1,0 +1,31 @@
+#include "platform/win32/codepage.h"
+#include "platform/runtime/gbk.h"
+
+#include <gtest/gtest.h>
+
+TEST(Codepage, RoundTripsChineseThroughUtf16AndUtf8) {
+  const std::string gbk = "\xD6\xD0\xCE\xC4" "abc";  // 中文abc
+  EXPECT_EQ(GBK("中文abc"), gbk);
+  EXPECT_EQ(codepage::GbkToUtf8(gbk), "中文abc");
+  EXPECT_EQ(codepage::Utf16ToGbk(codepage::GbkToUtf16(gbk)), gbk);
+  EXPECT_EQ(codepage::Utf8ToGbk("中文abc"), gbk);
+}
+
+TEST(Codepage, UnmappableBecomesQuestionMarkAndInvalidInputDoesNotStop) {
+  EXPECT_EQ(codepage::Utf8ToGbk("a\xF0\x9F\x98\x80" "b"), "a?b");  // an emoji GBK cannot hold
+  EXPECT_EQ(codepage::GbkToUtf8("a\x81"), "a\xEF\xBF\xBD");      // cut-off double byte
+  EXPECT_EQ(codepage::Utf8ToGbk("x\xFFy"), "x?y");
+}
+
+TEST(Codepage, WideConversionAsksForSizeThenFills) {
+  const char* gbk = "\xD6\xD0";
+  int needed = MultiByteToWideChar(CP_ACP, 0, gbk, 2, nullptr, 0);
+  ASSERT_EQ(needed, 1);
+  WCHAR wide[4] = {};
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, gbk, 2, wide, 4), 1);
+  EXPECT_EQ(wide[0], u'中');
+  char back[8] = {};
+  EXPECT_EQ(WideCharToMultiByte(CP_OEMCP, 0, wide, 1, back, 8, nullptr, nullptr), 2);
+  EXPECT_EQ(std::string(back), gbk);
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, gbk, 2, wide, 0 + 0), 1);
+}
