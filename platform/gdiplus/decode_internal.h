@@ -1,0 +1,54 @@
+// Shared pieces of the per-format decoders.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/gdiplus/image_decode.h"
+
+namespace gdiplus_decode {
+
+// A new ARGB32 surface, or nullptr when the size is not sane.
+cairo_surface_t* NewFrameSurface(int width, int height);
+
+inline std::uint32_t PremultipliedPixel(unsigned r, unsigned g, unsigned b, unsigned a) {
+  if (a != 255) {
+    r = (r * a + 127) / 255;
+    g = (g * a + 127) / 255;
+    b = (b * a + 127) / 255;
+  }
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+inline std::uint32_t* SurfaceRow(cairo_surface_t* surface, int y) {
+  unsigned char* base = cairo_image_surface_get_data(surface);
+  return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
+                                                     cairo_image_surface_get_stride(surface));
+}
+
+// Reads little-endian values with bounds checks; out-of-range reads give 0 and mark failure.
+struct ByteReader {
+  const std::uint8_t* data;
+  std::size_t size;
+  bool ok = true;
+  std::uint32_t U8(std::size_t at) {
+    if (at >= size) return ok = false, 0;
+    return data[at];
+  }
+  std::uint32_t U16(std::size_t at) { return U8(at) | (U8(at + 1) << 8); }
+  std::uint32_t U32(std::size_t at) { return U16(at) | (U16(at + 2) << 16); }
+};
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out);
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out);
+bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out);
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out);
+bool DecodeIco(const std::uint8_t* data, std::size_t size, DecodedImage& out);
+bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out);
+// A device-independent bitmap without its file header (BMP body, ICO entry).
+cairo_surface_t* DecodeDib(const std::uint8_t* data, std::size_t size, std::size_t pixel_offset,
+                           bool icon_mask, int* bits_per_pixel, double* dpi_x, double* dpi_y);
+
+}  // namespace gdiplus_decode

@@ -1,0 +1,115 @@
+// TIFF through libtiff over memory; every page (directory) is a frame.
+#include <tiffio.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gdiplus/decode_internal.h"
+
+namespace gdiplus_decode {
+namespace {
+
+struct MemoryFile {
+  const std::uint8_t* data;
+  std::size_t size;
+  toff_t at;
+};
+
+tsize_t ReadProc(thandle_t handle, tdata_t dest, tsize_t length) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  if (length <= 0 || file->at >= file->size) return 0;
+  std::size_t count = static_cast<std::size_t>(length);
+  if (count > file->size - file->at) count = file->size - file->at;
+  std::memcpy(dest, file->data + file->at, count);
+  file->at += count;
+  return static_cast<tsize_t>(count);
+}
+tsize_t WriteProc(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  toff_t base = whence == SEEK_CUR ? file->at : whence == SEEK_END ? file->size : 0;
+  file->at = base + offset;
+  return file->at;
+}
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size; }
+int MapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
+void UnmapProc(thandle_t, tdata_t, toff_t) {}
+
+struct TiffCloser {
+  TIFF* tiff;
+  ~TiffCloser() {
+    if (tiff) TIFFClose(tiff);
+  }
+};
+
+// libtiff prints to stderr by default; a bad file is reported as a status instead.
+void Silence() {
+  static bool done = false;
+  if (done) return;
+  TIFFSetErrorHandler(nullptr);
+  TIFFSetWarningHandler(nullptr);
+  done = true;
+}
+
+cairo_surface_t* ReadPage(TIFF* tiff, DecodedImage& out) {
+  std::uint32_t width = 0, height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      static_cast<std::int64_t>(width) * height > kMaxImagePixels)
+    return nullptr;
+  cairo_surface_t* surface = NewFrameSurface(static_cast<int>(width), static_cast<int>(height));
+  if (surface == nullptr) return nullptr;
+  std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
+  if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint32_t* row = SurfaceRow(surface, static_cast<int>(y));
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint32_t p = raster[static_cast<std::size_t>(y) * width + x];  // already premultiplied
+      row[x] = (TIFFGetA(p) << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p);
+    }
+  }
+  std::uint16_t samples = 1, bits = 1, extra = 0;
+  std::uint16_t* extra_types = nullptr;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extra, &extra_types) && extra > 0) out.has_alpha = true;
+  out.bits_per_pixel = samples * bits;
+  float res_x = 0, res_y = 0;
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &res_x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &res_y) &&
+      res_x > 0 && res_y > 0) {
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    double scale = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    out.dpi_x = res_x * scale;
+    out.dpi_y = res_y * scale;
+  }
+  return surface;
+}
+
+}  // namespace
+
+bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
+  Silence();
+  MemoryFile file{data, size, 0};
+  TiffCloser closer{TIFFClientOpen("memory", "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                   MapProc, UnmapProc)};
+  if (closer.tiff == nullptr) return false;
+  constexpr int kMaxPages = 1024;
+  std::int64_t total_pixels = 0;
+  do {
+    cairo_surface_t* page = ReadPage(closer.tiff, out);
+    if (page == nullptr) break;
+    total_pixels += static_cast<std::int64_t>(cairo_image_surface_get_width(page)) *
+                    cairo_image_surface_get_height(page);
+    out.frames.push_back({page, 0});
+    if (total_pixels > kMaxImagePixels * 2 || out.frames.size() >= kMaxPages) break;
+  } while (TIFFReadDirectory(closer.tiff));
+  return !out.frames.empty();
+}
+
+}  // namespace gdiplus_decode

@@ -1,0 +1,116 @@
+#include "platform/gdiplus/image_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/platform/gdiplus/image_fixtures.h"
+
+namespace {
+
+using gdiplus_decode::DecodedImage;
+using gdiplus_decode::DecodeImage;
+using gdiplus_decode::ImageKind;
+
+bool Near(std::uint32_t got, std::uint32_t want, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    int a = (got >> shift) & 0xff, b = (want >> shift) & 0xff;
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+struct FormatCase {
+  const char* name;
+  fixtures::Bytes bytes;
+  ImageKind kind;
+  int tolerance;
+};
+
+std::vector<FormatCase> FormatCases() {
+  return {
+      {"png", fixtures::Png(16, 12), ImageKind::Png, 0},
+      {"jpeg", fixtures::Jpeg(16, 12), ImageKind::Jpeg, 40},
+      {"gif", fixtures::Gif(16, 12, 1, 10), ImageKind::Gif, 0},
+      {"bmp8", fixtures::Bmp(16, 12, 8), ImageKind::Bmp, 0},
+      {"bmp24", fixtures::Bmp(16, 12, 24), ImageKind::Bmp, 0},
+      {"ico", fixtures::Ico(16, 12), ImageKind::Ico, 0},
+      {"tiff", fixtures::Tiff(16, 12, 1), ImageKind::Tiff, 0},
+  };
+}
+
+TEST(ImageDecode, EachFormatGivesItsPixels) {
+  for (const FormatCase& c : FormatCases()) {
+    SCOPED_TRACE(c.name);
+    DecodedImage image;
+    ASSERT_TRUE(DecodeImage(c.bytes.data(), c.bytes.size(), image));
+    EXPECT_EQ(image.kind, c.kind);
+    cairo_surface_t* s = image.frames.front().surface;
+    ASSERT_EQ(cairo_image_surface_get_width(s), 16);
+    ASSERT_EQ(cairo_image_surface_get_height(s), 12);
+    if (c.kind == ImageKind::Gif) {
+      EXPECT_EQ(fixtures::PixelOf(s, 15, 11), 0xffff0000u);  // frame 0 is all palette entry 0
+      continue;
+    }
+    EXPECT_TRUE(Near(fixtures::PixelOf(s, 1, 1), 0xffff0000u, c.tolerance));
+    EXPECT_TRUE(Near(fixtures::PixelOf(s, 14, 1), 0xff00ff00u, c.tolerance));
+    EXPECT_TRUE(Near(fixtures::PixelOf(s, 1, 10), 0xff0000ffu, c.tolerance));
+    EXPECT_TRUE(Near(fixtures::PixelOf(s, 14, 10), 0xffffffffu, c.tolerance));
+  }
+}
+
+TEST(ImageDecode, TruncatedOrCorruptBytesNeverCrash) {
+  for (const FormatCase& c : FormatCases()) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t keep : {std::size_t{1}, std::size_t{8}, c.bytes.size() / 3, c.bytes.size() / 2,
+                             c.bytes.size() - 3}) {
+      DecodedImage image;
+      DecodeImage(c.bytes.data(), keep, image);  // a status either way; ASan checks the reads
+    }
+    fixtures::Bytes flipped = c.bytes;
+    for (std::size_t i = 10; i < flipped.size(); i += 7) flipped[i] ^= 0x5a;
+    DecodedImage image;
+    DecodeImage(flipped.data(), flipped.size(), image);
+  }
+}
+
+TEST(ImageDecode, AbsurdDimensionsAreRefusedBeforeAllocating) {
+  fixtures::Bytes bmp = fixtures::Bmp(4, 4, 24);
+  bmp[18] = 0xff, bmp[19] = 0xff, bmp[20] = 0xff, bmp[21] = 0x7f;  // width 2^31-1
+  fixtures::Bytes gif = fixtures::Gif(4, 4, 1, 0);
+  gif[6] = 0xff, gif[7] = 0xff, gif[8] = 0xff, gif[9] = 0xff;  // 65535 x 65535 screen
+  fixtures::Bytes png = fixtures::Png(4, 4);
+  png[16] = 0x00, png[17] = 0x10, png[18] = 0x00, png[19] = 0x00;  // width 1M (CRC now wrong too)
+  for (const fixtures::Bytes* bytes : {&bmp, &gif, &png}) {
+    DecodedImage image;
+    EXPECT_FALSE(DecodeImage(bytes->data(), bytes->size(), image));
+  }
+}
+
+TEST(ImageDecode, GifFramesCarryDelaysAndTiffPagesAreFrames) {
+  fixtures::Bytes gif = fixtures::Gif(8, 8, 3, 5);
+  DecodedImage animated;
+  ASSERT_TRUE(DecodeImage(gif.data(), gif.size(), animated));
+  ASSERT_EQ(animated.frames.size(), 3u);
+  EXPECT_EQ(animated.frames[1].delay_centiseconds, 10);
+  EXPECT_EQ(fixtures::PixelOf(animated.frames[2].surface, 3, 3), 0xff0000ffu);
+  EXPECT_EQ(animated.palette.size(), 4u);
+
+  fixtures::Bytes tiff = fixtures::Tiff(8, 8, 2);
+  DecodedImage pages;
+  ASSERT_TRUE(DecodeImage(tiff.data(), tiff.size(), pages));
+  EXPECT_EQ(pages.frames.size(), 2u);
+}
+
+TEST(ImageDecode, SurfaceHelperAndEmptyInput) {
+  fixtures::Bytes png = fixtures::Png(5, 3, true);
+  cairo_surface_t* s = DecodeImageToSurface(png.data(), png.size());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(fixtures::PixelOf(s, 4, 0), 0u);  // transparent half stays transparent
+  cairo_surface_destroy(s);
+  EXPECT_EQ(DecodeImageToSurface(nullptr, 0), nullptr);
+  const std::uint8_t junk[] = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+  EXPECT_EQ(DecodeImageToSurface(junk, sizeof junk), nullptr);
+}
+
+}  // namespace
