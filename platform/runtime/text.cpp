@@ -1,0 +1,185 @@
+#include "platform/runtime/text.h"
+
+#include <string.h>  // memmem
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+
+namespace {
+
+unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// Horspool search with ASCII case folding; the skip table keeps it sub-linear on
+// ordinary text and the markers searched for are short.
+std::size_t FindFolded(const Text& text, const Text& what, std::size_t from) {
+  const std::size_t n = text.size();
+  const std::size_t m = what.size();
+  if (m > n || from > n - m) return Text::npos;
+  std::array<std::size_t, 256> skip;
+  skip.fill(m);
+  for (std::size_t i = 0; i + 1 < m; ++i) skip[FoldAscii(static_cast<unsigned char>(what[i]))] = m - 1 - i;
+  const unsigned char last = FoldAscii(static_cast<unsigned char>(what[m - 1]));
+  for (std::size_t at = from; at <= n - m;) {
+    const unsigned char tail = FoldAscii(static_cast<unsigned char>(text[at + m - 1]));
+    if (tail == last) {
+      std::size_t i = 0;
+      while (i + 1 < m && FoldAscii(static_cast<unsigned char>(text[at + i])) ==
+                              FoldAscii(static_cast<unsigned char>(what[i])))
+        ++i;
+      if (i + 1 >= m) return at;
+    }
+    at += skip[tail];
+  }
+  return Text::npos;
+}
+
+// glibc's memmem is a two-way search: linear even on adversarial input.
+std::size_t FindExact(const Text& text, const Text& what, std::size_t from) {
+  if (what.size() > text.size() || from > text.size() - what.size()) return Text::npos;
+  const void* hit = memmem(text.data() + from, text.size() - from, what.data(), what.size());
+  return hit == nullptr ? Text::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+std::size_t FindFrom(const Text& text, const Text& what, std::size_t from, bool ignore_case) {
+  if (what.empty()) return Text::npos;
+  return ignore_case ? FindFolded(text, what, from) : FindExact(text, what, from);
+}
+
+// Maps every byte through `convert`, passing double-byte characters through whole.
+template <class Convert>
+Text MapSingleBytes(const Text& text, Convert convert) {
+  Text result = text;
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    const auto c = static_cast<unsigned char>(result[i]);
+    if (IsGbkLead(c) && i + 1 < result.size() && IsGbkTrail(static_cast<unsigned char>(result[i + 1]))) {
+      ++i;
+      continue;
+    }
+    result[i] = static_cast<char>(convert(c));
+  }
+  return result;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+int TextLength(const Text& text) { return static_cast<int>(text.size()); }
+
+int TextFind(const Text& text, const Text& what, int from, bool ignore_case) {
+  const std::size_t start = from < 1 ? 0 : static_cast<std::size_t>(from - 1);
+  const std::size_t hit = FindFrom(text, what, start, ignore_case);
+  return hit == Text::npos ? -1 : static_cast<int>(hit + 1);
+}
+
+Text TextMid(const Text& text, int start, int length) {
+  if (length <= 0) return Text();
+  const std::int64_t size = static_cast<std::int64_t>(text.size());
+  const std::int64_t first = std::max<std::int64_t>(start, 1);
+  const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(start) + length, size + 1);
+  if (first >= end) return Text();
+  return text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(end - first));
+}
+
+Text TextLeft(const Text& text, int length) {
+  if (length <= 0) return Text();
+  return text.substr(0, static_cast<std::size_t>(length));
+}
+
+Text TextRight(const Text& text, int length) {
+  if (length <= 0) return Text();
+  const std::size_t count = std::min(text.size(), static_cast<std::size_t>(length));
+  return text.substr(text.size() - count);
+}
+
+Text TextReplaceAll(const Text& text, const Text& what, const Text& replacement, bool ignore_case) {
+  if (what.empty()) return text;
+  Text result;
+  std::size_t copied = 0;
+  for (std::size_t hit = FindFrom(text, what, 0, ignore_case); hit != Text::npos;
+       hit = FindFrom(text, what, copied, ignore_case)) {
+    result.append(text, copied, hit - copied);
+    result += replacement;
+    copied = hit + what.size();
+  }
+  if (copied == 0) return text;
+  result.append(text, copied, Text::npos);
+  return result;
+}
+
+List<Text> TextSplit(const Text& text, const Text& separator) {
+  List<Text> pieces;
+  if (text.empty()) return pieces;
+  std::size_t piece_start = 0;
+  for (std::size_t hit = FindFrom(text, separator, 0, false); hit != Text::npos;
+       hit = FindFrom(text, separator, piece_start, false)) {
+    pieces.Append(text.substr(piece_start, hit - piece_start));
+    piece_start = hit + separator.size();
+  }
+  pieces.Append(text.substr(piece_start));
+  return pieces;
+}
+
+Text CharText(int code) { return Text(1, static_cast<char>(code & 0xFF)); }
+
+Text IntToText(std::int64_t value) { return std::to_string(value); }
+
+std::int64_t TextToInt64(const Text& text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Accumulate as a negative number: its range holds the most negative value too.
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  std::int64_t value = 0;
+  bool saturated = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    if (value < (kMin + digit) / 10) {
+      saturated = true;
+      break;
+    }
+    value = value * 10 - digit;
+  }
+  if (saturated) return negative ? kMin : std::numeric_limits<std::int64_t>::max();
+  if (negative) return value;
+  return value == kMin ? std::numeric_limits<std::int64_t>::max() : -value;
+}
+
+Text TextUpper(const Text& text) {
+  return MapSingleBytes(text, [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+}
+
+Text TextLower(const Text& text) { return MapSingleBytes(text, FoldAscii); }
+
+Text TextTrim(const Text& text) {
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && IsBlank(text[first])) ++first;
+  while (end > first && IsBlank(text[end - 1])) --end;
+  return text.substr(first, end - first);
+}
+
+Text TextUrlEncode(const Text& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  Text encoded;
+  encoded.reserve(text.size());
+  for (char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '_' || c == '.' || c == '~';
+    if (unreserved) {
+      encoded += byte;
+      continue;
+    }
+    encoded += '%';
+    encoded += kHex[c >> 4];
+    encoded += kHex[c & 0xF];
+  }
+  return encoded;
+}
