@@ -1,5 +1,6 @@
 #include "platform/win32/global_memory.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -7,10 +8,12 @@
 
 namespace {
 
-// A fixed block's handle is its first byte, as callers of fixed memory expect; a movable
-// block's handle is the address of its record, so the bytes may move behind it.
+// A fixed block's handle is its first byte, as callers of fixed memory expect. A movable
+// block's handle is a serial number never handed out again, so a stale handle (a stream
+// outliving its block) cannot reach a newer block; the low bits keep it off heap addresses.
 struct Block {
   bool movable = false;
+  void* serial_handle = nullptr;
   std::vector<unsigned char> bytes;
   SIZE_T size = 0;
   int locks = 0;
@@ -19,6 +22,7 @@ struct Block {
 struct BlockTable {
   std::mutex lock;
   std::map<void*, Block*> blocks;
+  std::uintptr_t next_serial = 1;
 };
 
 BlockTable& Table() {
@@ -39,7 +43,7 @@ bool Resize(Block& block, SIZE_T size, bool zero_new) {
   }
 }
 
-void* HandleOf(Block* block) { return block->movable ? static_cast<void*>(block) : block->bytes.data(); }
+void* HandleOf(Block* block) { return block->movable ? block->serial_handle : block->bytes.data(); }
 
 Block* Find(BlockTable& table, HGLOBAL handle) {
   auto found = table.blocks.find(handle);
@@ -59,6 +63,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
   }
   BlockTable& table = Table();
   std::lock_guard<std::mutex> guard(table.lock);
+  if (block->movable) block->serial_handle = reinterpret_cast<void*>((table.next_serial++ << 4) | 8);
   void* handle = HandleOf(block);
   table.blocks[handle] = block;
   return handle;

@@ -93,6 +93,23 @@ TEST(HGlobalStream, CallerBlockFollowsWritesAndOutlivesTheStream) {
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
+TEST(HGlobalStream, StreamOutlivingItsBlockTouchesNoOtherBlock) {
+  HGLOBAL block = GlobalAlloc(GHND, 4);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), S_OK);
+  GlobalFree(block);
+  HGLOBAL newer = GlobalAlloc(GHND, 4);
+  EXPECT_NE(stream->Write("abcd", 4, nullptr), S_OK);
+  char byte = 0;
+  ULONG read = 1;
+  stream->Read(&byte, 1, &read);
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(static_cast<const char*>(GlobalLock(newer))[0], 0);
+  GlobalUnlock(newer);
+  GlobalFree(newer);
+  stream->Release();
+}
+
 TEST(GlobalMemory, StaleHandlesFailQuietly) {
   const int blocks_before = global_memory::LiveBlockCount();
   HGLOBAL fixed = GlobalAlloc(GPTR, 16);
