@@ -1,0 +1,60 @@
+#include "app/extract.h"
+
+#include "platform/runtime/gbk.h"
+#include "platform/runtime/regex.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/text.h"
+
+Text StripQuotes(const Text& text) { return TextReplaceAll(text, "\"", ""); }
+
+Text StripCommas(const Text& text) { return TextReplaceAll(text, ",", ""); }
+
+Text StripLineBreaks(const Text& text) { return TextReplaceAll(text, "\r\n", ""); }
+
+Text TextBetween(const Text& text, const Text& start_marker, const Text& end_marker) {
+  const int start = TextFind(text, start_marker, 1, true);
+  if (start == -1) return GBK("获取失败");
+  const int piece_start = start + TextLength(start_marker);
+  const int end = TextFind(text, end_marker, piece_start, true);
+  if (end == -1) return GBK("获取失败");
+  return TextMid(text, piece_start, end - piece_start);
+}
+
+Text SliceBetween(const Text& text, const Text& start_marker, const Text& end_marker) {
+  const int start = TextFind(text, start_marker);
+  const int end = TextFind(text, end_marker);
+  if (start == -1 || end == -1) return Text();
+  const int piece_start = start + TextLength(start_marker);
+  if (end < piece_start) return Text();
+  return TextMid(text, piece_start, end - piece_start);
+}
+
+void CollectBetween(const Text& text, const Text& start_marker, const Text& end_marker, List<Text>& result,
+                    OptionalArg<int> mode) {
+  List<Text> pieces;
+  // The end marker found last answers every later search that starts at or before it, so
+  // overlapping start markers do not rescan the text.
+  int known_end = 0;
+  for (int start = TextFind(text, start_marker, 1, true); start != -1;
+       start = TextFind(text, start_marker, start + TextLength(start_marker), true)) {
+    const int piece_start = start + TextLength(start_marker);
+    if (known_end < piece_start) known_end = TextFind(text, end_marker, piece_start, true);
+    // No end marker after this start means none after any later start either.
+    if (known_end == -1) break;
+    Text piece = TextMid(text, piece_start, known_end - piece_start);
+    if (mode.Or(0) == 1) piece = TextReplaceAll(piece, "<BR>", " ");
+    pieces.Append(std::move(piece));
+    ProcessPendingMessages();
+  }
+  result = std::move(pieces);
+}
+
+void RegexFindAll(const Text& pattern, const Text& text, List<Text>& result, OptionalArg<int> mode) {
+  RegexObject expression;
+  expression.Compile(pattern);
+  const bool group_only = mode.Or(0) == 1;
+  for (const RegexMatch& match : expression.FindAll(text)) {
+    result.Append(group_only ? match.Group(1) : match.Whole());
+    ProcessPendingMessages();
+  }
+}
