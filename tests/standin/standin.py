@@ -137,6 +137,8 @@ def response_head(code, content_type, length):
 
 
 class Handler(socketserver.StreamRequestHandler):
+    timeout = 30  # a client that connects and sends nothing must not hold a thread for ever
+
     def handle(self):
         try:
             request = read_request(self.rfile)
