@@ -164,6 +164,17 @@ struct MatchData {
   ~MatchData() { pcre2_match_data_free(data); }
 };
 
+// One attempt from `offset`; when the compiled form runs out of its own stack the
+// interpreter, which has a heap limit instead, tries again.
+int MatchFrom(const pcre2_code* code, pcre2_match_context* context, const std::string& subject,
+              PCRE2_SIZE offset, pcre2_match_data* data) {
+  const auto* start = reinterpret_cast<PCRE2_SPTR>(subject.data());
+  int rc = pcre2_match(code, start, subject.size(), offset, PCRE2_NO_UTF_CHECK, data, context);
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+    rc = pcre2_match(code, start, subject.size(), offset, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data, context);
+  return rc;
+}
+
 }  // namespace
 
 Text RegexMatch::Group(int n) const {
@@ -193,6 +204,7 @@ bool RegexObject::Compile(const Text& pattern, OptionalArg<bool> case_sensitive)
   pcre2_set_match_limit(compiled->context, kMatchLimit);
   pcre2_set_heap_limit(compiled->context, kHeapLimitKib);
   pcre2_pattern_info(compiled->code, PCRE2_INFO_CAPTURECOUNT, &compiled->group_count);
+  pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);  // a speed-up only; without it the interpreter runs
   compiled_ = std::move(compiled);
   return true;
 }
@@ -204,9 +216,7 @@ bool RegexObject::Test(const Text& text) const {
   const std::string subject = GbkToUtf8Units(text);
   MatchData match(compiled_->code);
   if (match.data == nullptr) return false;
-  const int rc = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-                             PCRE2_NO_UTF_CHECK, match.data, compiled_->context);
-  return rc >= 0;
+  return MatchFrom(compiled_->code, compiled_->context, subject, 0, match.data) >= 0;
 }
 
 List<RegexMatch> RegexObject::FindAll(const Text& text) const {
@@ -221,8 +231,7 @@ List<RegexMatch> RegexObject::FindAll(const Text& text) const {
     return text.substr(begin, offsets.Locate(to) - begin);
   };
   for (PCRE2_SIZE offset = 0; offset <= subject.size();) {
-    const int rc = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                               offset, PCRE2_NO_UTF_CHECK, match.data, compiled_->context);
+    const int rc = MatchFrom(compiled_->code, compiled_->context, subject, offset, match.data);
     if (rc <= 0) break;  // no further match, or a work limit was reached
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.data);
     const PCRE2_SIZE start = ovector[0];

@@ -120,3 +120,17 @@ TEST(Regex, CopiesShareThePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Regex, LazyGroupSpanningAMegabyteStillMatches) {
+  RegexObject cell;
+  ASSERT_TRUE(cell.Compile("'bb'>(.*?)</td>"));
+  const Text inner(1 << 20, 'x');
+  const List<RegexMatch> matches = cell.FindAll("'bb'>" + inner + "</td>'bb'>y</td>");
+  ASSERT_EQ(matches.Count(), 2);
+  EXPECT_EQ(matches[1].Group(1).size(), inner.size());
+  EXPECT_EQ(matches[2].Group(1), "y");
+}
+
+}  // namespace
