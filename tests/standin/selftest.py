@@ -192,6 +192,7 @@ class Replies(unittest.TestCase):
         base = "http://127.0.0.1:%d" % self.server.port
         cases = [
             ("01062345678", base + "/dhpic/01062345678.png"),
+            ("02164567890", base + "/dhpic/02164567890.gif"),
             ("02083456789", "越秀区中山五路219号"),
             ("02584567890", ""),       # one item only
             ("09991234567", None),     # no item
@@ -207,7 +208,8 @@ class Replies(unittest.TestCase):
                 e = re.sub('(?i)<img src="', base, e)
                 e = re.sub('(?i)">', "", e)
                 status, ctype, data = self.server.get(e[len(base):])
-                self.assertEqual((status, ctype, data[:8]), (200, "image/png", b"\x89PNG\r\n\x1a\n"))
+                signature = b"GIF89a" if e.endswith(".gif") else b"\x89PNG\r\n\x1a\n"
+                self.assertEqual((status, ctype, data[:len(signature)]), (200, "image/" + e[-3:], signature))
             self.assertEqual(e, expected, key)
 
     def test_area_code_page(self):
