@@ -239,7 +239,15 @@ def make_parser():
 
 
 def serve(args):
-    server = Server(args.port, args.version.encode("gbk"), args.fail, args.record)
+    if args.record:
+        try:
+            open(args.record, "ab").close()  # fail now, not at the first request
+        except OSError as error:
+            sys.exit("standin: cannot write %s: %s" % (args.record, error.strerror))
+    try:
+        server = Server(args.port, args.version.encode("gbk", "replace"), args.fail, args.record)
+    except OSError as error:
+        sys.exit("standin: cannot listen on 127.0.0.1:%d: %s" % (args.port, error.strerror))
 
     def stop(_signum, _frame):
         server.stopping.set()
