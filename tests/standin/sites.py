@@ -145,17 +145,17 @@ def gbk_page(title, body, script=""):
 
 
 STATS_SCRIPT = """
-var _hmt = _hmt || [];
-function setHome(obj) {
-  obj.style.behavior = 'url(#default#homepage)';
-  return false;
+var visits = visits || [];
+function countVisit(page) {
+  visits.push(page);
+  return true;
 }
 """
 
 
 def error_page(code):
     title = {404: "无法找到该页", 405: "不允许此方法", 500: "服务器内部错误"}.get(code, "错误")
-    body = ('<h1>%s</h1>\n<p>HTTP 错误 %d</p>\n<hr />\n<p class="foot">Internet 信息服务 (IIS)</p>'
+    body = ('<h1>%s</h1>\n<p>HTTP 错误 %d</p>\n<hr />\n<p class="foot">Web 服务器</p>'
             % (title, code))
     return html_page(title, body).encode("gbk")
 
@@ -204,7 +204,7 @@ function checkForm(f) {
 
 def directory_nav():
     return ('<div class="top">\n'
-            '  <a href="/">号码百事通</a> | <a href="/qh/">区号查询</a> | <a href="/yb/">邮编查询</a>\n'
+            '  <a href="/">电话号码查询</a> | <a href="/qh/">区号查询</a> | <a href="/yb/">邮编查询</a>\n'
             '</div>\n'
             '<form action="/dh/114.aspx" method="get" onsubmit="return checkForm(this)">\n'
             '  <input type="text" name="w" value="" /> <input type="submit" value="查询" />\n'
@@ -230,7 +230,7 @@ def number_page(key):
             rows.append("<tr><td class='aa'>单位名称：</td><td class='bb'>%s</td></tr>" % owner)
         result = '<table class="result" cellspacing="0">\n' + indent("\n".join(rows), 2) + "</table>\n"
     body = directory_nav() + '<div class="main">\n' + indent(result, 2) + "</div>\n"
-    page = html_page("号码查询结果 - 号码百事通", body, charset="utf-8", script=DIRECTORY_SCRIPT)
+    page = html_page("号码查询结果 - 电话号码查询", body, charset="utf-8", script=DIRECTORY_SCRIPT)
     return 200, "text/html; charset=utf-8", page.encode("utf-8")
 
 

@@ -130,7 +130,7 @@ def status_line(code):
 
 def response_head(code, content_type, length):
     return (status_line(code)
-            + "Server: Microsoft-IIS/6.0\r\n"
+            + "Server: standin\r\n"
             + "Content-Type: %s\r\n" % content_type
             + "Content-Length: %d\r\n" % length
             + "Connection: close\r\n\r\n").encode("latin-1")
