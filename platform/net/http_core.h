@@ -1,0 +1,48 @@
+// The one libcurl exchange behind the whole-URL GET, WinINet and the XMLHTTP transport.
+// Internal to platform/net and platform/ole; the system's own code uses net.h and wininet.h.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/types.h"
+
+namespace net {
+
+struct HttpTimeouts {
+  long connect_ms = 18000;
+  long idle_ms = 18000;       // waiting this long for a byte of the reply ends the exchange
+  long send_idle_ms = 18000;  // the same while the request body is still going out
+  long total_ms = 120000;    // a server trickling bytes cannot hold the caller forever
+};
+
+// A reply body larger than this is refused: the exchange then counts as failed.
+constexpr std::size_t kBodyCap = 64u * 1024u * 1024u;
+
+struct HttpCoreRequest {
+  std::string method = "GET";  // sent exactly as given
+  std::string url;             // http:// or https:// only
+  std::vector<std::string> header_lines;  // "Name: value", in the order they are sent
+  std::string body;
+  bool send_body = false;
+  std::string user_agent;  // empty: no User-Agent line
+  std::string proxy;       // "host:port"; empty: direct, whatever the environment says
+  HttpTimeouts timeouts;
+  std::size_t body_cap = kBodyCap;
+};
+
+struct HttpCoreReply {
+  bool received = false;  // a whole reply arrived (any status)
+  long status = 0;
+  std::string status_text;
+  std::string raw_headers;  // status line and header lines of the final reply, CRLF each, blank line last
+  ByteSet body;
+};
+
+HttpCoreReply PerformHttp(const HttpCoreRequest& request);
+
+// The value of the first header called name (ignoring case) in CRLF raw headers; empty if none.
+std::string HeaderValue(const std::string& raw_headers, const std::string& name);
+
+}  // namespace net

@@ -1,0 +1,41 @@
+// The runtime's whole-URL GET and the transport behind the XMLHTTP objects.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/types.h"
+
+// GETs url and gives the body of whatever reply arrives, error statuses included (a 404
+// page is a reply). The empty byte set only when no whole reply arrives: refused, unknown
+// host, 10 s to connect, 30 s in all, a stalled transfer, or a body over 64 MB.
+// Redirects are followed; only http:// and https:// URLs are fetched.
+ByteSet HttpGetWhole(const Text& url);
+
+namespace net {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+struct HttpExchange {
+  std::string method;
+  std::string url;
+  std::vector<HttpHeader> headers;  // sent in this order
+  std::string body;
+  bool send_body = false;
+};
+
+struct HttpExchangeReply {
+  bool received = false;
+  int status = 0;
+  std::string status_text;
+  std::string raw_headers;  // header lines of the reply, CRLF each, without the status line
+  ByteSet body;
+};
+
+// One synchronous request with 18 s connect and idle time-outs and the 64 MB cap.
+HttpExchangeReply SendHttpExchange(const HttpExchange& exchange);
+
+}  // namespace net

@@ -1,0 +1,8 @@
+// The XMLHTTP request object (both ProgIDs): synchronous requests only.
+#pragma once
+
+#include "platform/ole/automation.h"
+
+namespace ole {
+AutomationObject CreateXmlHttp();
+}

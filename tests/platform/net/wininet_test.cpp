@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "../../support/raw_server.h"
+#include "platform/net/wininet.h"
+
+namespace {
+
+using test_support::HttpReply;
+using test_support::RawServer;
+
+// Open, connect and open the request in one go; closes everything at the end.
+struct Session {
+  HINTERNET open = nullptr;
+  HINTERNET connection = nullptr;
+  HINTERNET request = nullptr;
+  Session(int port, const char* method, const char* path, DWORD access = INTERNET_OPEN_TYPE_DIRECT,
+          const char* proxy = nullptr, const char* host = "127.0.0.1") {
+    open = InternetOpenA("TestAgent/1.0", access, proxy, nullptr, 0);
+    connection = InternetConnectA(open, host, static_cast<INTERNET_PORT>(port), "", "", INTERNET_SERVICE_HTTP, 0, 0);
+    request = HttpOpenRequestA(connection, method, path, "HTTP/1.1", "", nullptr, INTERNET_FLAG_RELOAD, 0);
+  }
+  ~Session() {
+    InternetCloseHandle(open);
+    InternetCloseHandle(connection);
+    InternetCloseHandle(request);
+  }
+  void SetTimeouts(DWORD milliseconds) {
+    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT,
+                         INTERNET_OPTION_CONTROL_SEND_TIMEOUT})
+      InternetSetOptionA(request, option, &milliseconds, sizeof(milliseconds));
+  }
+  std::string ReadBody(DWORD piece = 512) {
+    std::string body;
+    char buffer[4096];
+    DWORD read = 0;
+    while (InternetReadFile(request, buffer, piece, &read) && read > 0) body.append(buffer, read);
+    return body;
+  }
+};
+
+TEST(WinInet, RequestReachesTheServerExactlyAsComposed) {
+  RawServer server = RawServer::Answering(HttpReply("done"));
+  Session session(server.Port(), "POST", "/a/b?x=1&y=%20");
+  const std::string headers = "Zeta: 1\r\nAccept: text/plain\r\nalpha: 2\r\n";
+  std::string body = "k=v&w=z";
+  ASSERT_TRUE(HttpSendRequestA(session.request, headers.c_str(), static_cast<DWORD>(headers.size()), body.data(),
+                               static_cast<DWORD>(body.size())));
+  EXPECT_EQ(session.ReadBody(), "done");
+  const std::string expected = "POST /a/b?x=1&y=%20 HTTP/1.1\r\n"
+                               "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"
+                               "User-Agent: TestAgent/1.0\r\n"
+                               "Zeta: 1\r\n"
+                               "Accept: text/plain\r\n"
+                               "alpha: 2\r\n"
+                               "Content-Length: 7\r\n"
+                               "\r\n"
+                               "k=v&w=z";
+  EXPECT_EQ(server.LastRequest(), expected);
+}
+
+TEST(WinInet, GetSendsNoDefaultsOfItsOwn) {
+  RawServer server = RawServer::Answering(HttpReply("x"));
+  Session session(server.Port(), "GET", "/p");
+  ASSERT_TRUE(HttpSendRequestA(session.request, "", 0, nullptr, 0));
+  EXPECT_EQ(server.LastRequest(), "GET /p HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+                                      "\r\nUser-Agent: TestAgent/1.0\r\n\r\n");
+}
+
+TEST(WinInet, ReadsInPiecesAndQueriesHeaders) {
+  const std::string body(1300, 'b');
+  RawServer server = RawServer::Answering(HttpReply(body, "404 Not Found", "X-Tag: t\r\n"));
+  Session session(server.Port(), "GET", "/");
+  ASSERT_TRUE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0));
+  char buffer[512];
+  DWORD read = 0;
+  ASSERT_TRUE(InternetReadFile(session.request, buffer, 512, &read));
+  EXPECT_EQ(read, 512u);
+  EXPECT_EQ(session.ReadBody(), std::string(1300 - 512, 'b'));
+  EXPECT_TRUE(InternetReadFile(session.request, buffer, 512, &read));
+  EXPECT_EQ(read, 0u);
+
+  char text[1024];
+  DWORD length = sizeof(text);
+  ASSERT_TRUE(HttpQueryInfoA(session.request, HTTP_QUERY_RAW_HEADERS_CRLF, text, &length, nullptr));
+  EXPECT_EQ(std::string(text), "HTTP/1.1 404 Not Found\r\nContent-Length: 1300\r\nX-Tag: t\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(length, std::string(text).size());
+
+  DWORD short_length = 10;
+  EXPECT_FALSE(HttpQueryInfoA(session.request, HTTP_QUERY_RAW_HEADERS_CRLF, text, &short_length, nullptr));
+  EXPECT_EQ(short_length, length + 1);
+
+  DWORD status = 0;
+  length = sizeof(status);
+  ASSERT_TRUE(HttpQueryInfoA(session.request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+                             nullptr));
+  EXPECT_EQ(status, 404u);
+  length = sizeof(text);
+  ASSERT_TRUE(HttpQueryInfoA(session.request, HTTP_QUERY_STATUS_CODE, text, &length, nullptr));
+  EXPECT_EQ(std::string(text), "404");
+}
+
+TEST(WinInet, HandlesAreChecked) {
+  HINTERNET open = InternetOpenA("a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  ASSERT_NE(open, nullptr);
+  // A session handle is not a connection.
+  EXPECT_EQ(HttpOpenRequestA(open, "GET", "/", "HTTP/1.1", "", nullptr, 0, 0), nullptr);
+  EXPECT_TRUE(InternetCloseHandle(open));
+  EXPECT_FALSE(InternetCloseHandle(open));
+  EXPECT_EQ(InternetConnectA(open, "127.0.0.1", 80, "", "", INTERNET_SERVICE_HTTP, 0, 0), nullptr);
+  DWORD read = 0;
+  char buffer[4];
+  EXPECT_FALSE(InternetReadFile(open, buffer, 4, &read));
+  EXPECT_FALSE(InternetCloseHandle(nullptr));
+  EXPECT_FALSE(InternetCloseHandle(reinterpret_cast<HINTERNET>(0x1234)));
+}
+
+TEST(WinInet, ClosingTheSessionFirstLeavesTheRequestUsable) {
+  RawServer server = RawServer::Answering(HttpReply("still here"));
+  Session session(server.Port(), "GET", "/");
+  EXPECT_TRUE(InternetCloseHandle(session.open));
+  ASSERT_TRUE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0));
+  EXPECT_EQ(session.ReadBody(), "still here");
+}
+
+TEST(WinInet, ProxyGetsTheAbsoluteUrl) {
+  RawServer proxy = RawServer::Answering(HttpReply("via proxy"));
+  const std::string proxy_list = "http=127.0.0.1:" + std::to_string(proxy.Port());
+  Session session(8123, "GET", "/q?a=1", INTERNET_OPEN_TYPE_PROXY, proxy_list.c_str(), "target.invalid");
+  ASSERT_TRUE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0));
+  EXPECT_EQ(session.ReadBody(), "via proxy");
+  EXPECT_EQ(proxy.LastRequest().rfind("GET http://target.invalid:8123/q?a=1 HTTP/1.1\r\n", 0), 0u)
+      << proxy.LastRequest();
+}
+
+double SecondsToSend(Session& session) {
+  const auto start = std::chrono::steady_clock::now();
+  HttpSendRequestA(session.request, nullptr, 0, nullptr, 0);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(WinInet, TimeOutsEndAHangingServer) {
+  RawServer server([](RawServer& self, int, const std::string&) { self.WaitUntilStopped(); });
+  Session session(server.Port(), "GET", "/");
+  session.SetTimeouts(300);
+  EXPECT_LT(SecondsToSend(session), 5.0);
+  DWORD read = 0;
+  char buffer[8];
+  EXPECT_FALSE(InternetReadFile(session.request, buffer, 8, &read));
+}
+
+TEST(WinInet, FailedExchangesGiveNoBody) {
+  struct Case {
+    const char* name;
+    RawServer::Responder responder;
+  };
+  const Case cases[] = {
+      {"cut off midway",
+       [](RawServer&, int connection, const std::string&) {
+         RawServer::WriteAll(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly this");
+       }},
+      {"garbage", [](RawServer&, int connection,
+                     const std::string&) { RawServer::WriteAll(connection, "\x01\x02 not http at all\r\n\r\n"); }},
+      {"closed without a word", [](RawServer&, int, const std::string&) {}},
+  };
+  for (const Case& c : cases) {
+    RawServer server(c.responder);
+    Session session(server.Port(), "GET", "/");
+    session.SetTimeouts(2000);
+    EXPECT_FALSE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0)) << c.name;
+    EXPECT_EQ(session.ReadBody(), "") << c.name;
+  }
+  Session refused(RawServer::ClosedPort(), "GET", "/");
+  EXPECT_FALSE(HttpSendRequestA(refused.request, nullptr, 0, nullptr, 0));
+}
+
+}  // namespace

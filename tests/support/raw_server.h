@@ -1,0 +1,158 @@
+// A loopback HTTP server for tests: records each request's bytes and answers as told.
+// Header-only so any test folder can include it.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+class RawServer {
+ public:
+  // Writes a reply on the connection; the request arrives whole (headers and body).
+  using Responder = std::function<void(RawServer& server, int connection, const std::string& request)>;
+
+  explicit RawServer(Responder responder) : responder_(std::move(responder)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(listener_, 16);
+    socklen_t length = sizeof(address);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+
+  // A fixed reply, written whole.
+  static RawServer Answering(std::string reply) {
+    return RawServer([reply](RawServer&, int connection, const std::string&) { WriteAll(connection, reply); });
+  }
+
+  ~RawServer() {
+    stopping_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  RawServer(RawServer&&) = delete;
+
+  int Port() const { return port_; }
+  std::string Url(const std::string& path = "/") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return requests_;
+  }
+  std::string LastRequest() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return requests_.empty() ? std::string() : requests_.back();
+  }
+  bool Stopping() const { return stopping_; }
+
+  // A port with nothing listening on it, for refused connections.
+  static int ClosedPort() {
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+  }
+
+  static bool WriteAll(int connection, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t now = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (now <= 0) return false;
+      sent += static_cast<std::size_t>(now);
+    }
+    return true;
+  }
+
+  // Holds the connection open without answering until the server stops.
+  void WaitUntilStopped() {
+    while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
+ private:
+  void Serve() {
+    while (!stopping_) {
+      pollfd waiting{listener_, POLLIN, 0};
+      if (poll(&waiting, 1, 50) <= 0) continue;
+      const int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) continue;
+      const std::string request = ReadRequest(connection);
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        requests_.push_back(request);
+      }
+      responder_(*this, connection, request);
+      close(connection);
+    }
+  }
+
+  // Reads up to the blank line, then as many body bytes as Content-Length says.
+  std::string ReadRequest(int connection) {
+    std::string bytes;
+    std::size_t wanted = std::string::npos;
+    char chunk[4096];
+    while (!stopping_) {
+      if (wanted != std::string::npos && bytes.size() >= wanted) break;
+      pollfd waiting{connection, POLLIN, 0};
+      if (poll(&waiting, 1, 50) <= 0) continue;
+      const ssize_t got = recv(connection, chunk, sizeof(chunk), 0);
+      if (got <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+      const std::size_t head_end = bytes.find("\r\n\r\n");
+      if (wanted == std::string::npos && head_end != std::string::npos)
+        wanted = head_end + 4 + ContentLength(bytes.substr(0, head_end));
+    }
+    return bytes;
+  }
+
+  static std::size_t ContentLength(const std::string& head) {
+    std::string lower = head;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t at = lower.find("\r\ncontent-length:");
+    if (at == std::string::npos) return 0;
+    return std::strtoul(head.c_str() + at + 17, nullptr, 10);
+  }
+
+  Responder responder_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  std::mutex lock_;
+  std::vector<std::string> requests_;
+};
+
+// "HTTP/1.1 <status>" with a Content-Length and the body.
+inline std::string HttpReply(const std::string& body, const std::string& status = "200 OK",
+                             const std::string& extra_headers = "") {
+  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra_headers +
+         "Connection: close\r\n\r\n" + body;
+}
+
+}  // namespace test_support
