@@ -16,9 +16,11 @@ constexpr DWORD kTimeoutMs = 18000;
 constexpr DWORD kReadPiece = 512;
 constexpr DWORD kRawHeaderBuffer = 1024;
 
+bool HasHttpScheme(const Text& url) { return TextLower(TextLeft(url, 7)) == "http://"; }
+
 // The host with its port, as the URL writes it.
 Text HostAndPort(const Text& url) {
-  if (TextLower(TextLeft(url, 7)) == "http://") {
+  if (HasHttpScheme(url)) {
     const int slash = TextFind(url, "/", 8);
     return slash != -1 ? TextMid(url, 8, slash - 8) : TextMid(url, 8, TextLength(url));
   }
@@ -134,8 +136,10 @@ int UrlPort(const Text& url) {
   return static_cast<int>(port);
 }
 
+// The host is sought after the scheme: a short host such as "h" also occurs in "http".
 Text UrlPath(const Text& url) {
-  const int host_at = TextFind(url, UrlHost(url), 1, true);
-  const int slash = TextFind(url, "/", host_at == -1 ? 1 : host_at);
+  const int host_search_start = HasHttpScheme(url) ? 8 : 1;
+  const int host_at = TextFind(url, UrlHost(url), host_search_start, true);
+  const int slash = TextFind(url, "/", host_at == -1 ? host_search_start : host_at);
   return slash != -1 ? TextMid(url, slash, TextLength(url)) : Text("/");
 }

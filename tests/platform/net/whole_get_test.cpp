@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../support/raw_server.h"
+#include "platform/net/net.h"
+
+namespace {
+
+using test_support::HttpReply;
+using test_support::RawServer;
+
+TEST(HttpGetWhole, GivesTheBodyOfAnyReply) {
+  struct Case {
+    std::string reply;
+    std::string body;
+  };
+  const Case cases[] = {
+      {HttpReply("1.0"), "1.0"},
+      {HttpReply("<html>gone</html>", "404 Not Found"), "<html>gone</html>"},
+      {HttpReply("oops", "500 Internal Server Error"), "oops"},
+      {HttpReply(""), ""},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", "abcde"},
+      {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end", "until the end"},
+  };
+  for (const Case& c : cases) {
+    RawServer server = RawServer::Answering(c.reply);
+    EXPECT_EQ(BytesToText(HttpGetWhole(server.Url("/tvl/bb.txt"))), c.body) << c.reply;
+    EXPECT_EQ(server.LastRequest().rfind("GET /tvl/bb.txt HTTP/1.1\r\n", 0), 0u);
+  }
+}
+
+TEST(HttpGetWhole, FollowsRedirects) {
+  RawServer target = RawServer::Answering(HttpReply("moved here"));
+  RawServer server = RawServer::Answering(HttpReply("", "302 Found", "Location: " + target.Url("/new") + "\r\n"));
+  EXPECT_EQ(BytesToText(HttpGetWhole(server.Url("/old"))), "moved here");
+}
+
+TEST(HttpGetWhole, EmptyWhenNoWholeReplyArrives) {
+  EXPECT_TRUE(HttpGetWhole("http://127.0.0.1:" + std::to_string(RawServer::ClosedPort()) + "/").empty());
+  EXPECT_TRUE(HttpGetWhole("http://no-such-host.invalid/").empty());
+  EXPECT_TRUE(HttpGetWhole("").empty());
+  EXPECT_TRUE(HttpGetWhole("file:///etc/passwd").empty());
+  RawServer cut = RawServer::Answering("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort");
+  EXPECT_TRUE(HttpGetWhole(cut.Url()).empty());
+}
+
+TEST(HttpGetWhole, RefusesABodyOverTheCap) {
+  RawServer server([](RawServer&, int connection, const std::string&) {
+    const std::size_t size = 65u * 1024u * 1024u;
+    if (!RawServer::WriteAll(connection, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n"))
+      return;
+    const std::string chunk(1 << 20, 'z');
+    for (std::size_t sent = 0; sent < size; sent += chunk.size())
+      if (!RawServer::WriteAll(connection, chunk)) return;
+  });
+  EXPECT_TRUE(HttpGetWhole(server.Url("/huge")).empty());
+}
+
+}  // namespace
