@@ -71,6 +71,13 @@ TEST(HttpRequest, ReadsLongBodiesAndRawHeaders) {
   EXPECT_EQ(raw, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nX-Id: 7\r\nConnection: close\r\n\r\n");
 }
 
+TEST(HttpRequest, RawHeadersTooLongForTheBufferGiveTheEmptyText) {
+  RawServer server = RawServer::Answering(HttpReply("body", "200 OK", "X-Long: " + std::string(2000, 'l') + "\r\n"));
+  Text raw = "stale";
+  EXPECT_EQ(HttpRequest(server.Url("/"), {}, {}, {}, {}, &raw), "body");
+  EXPECT_EQ(raw, "");
+}
+
 TEST(HttpRequest, ThroughAProxy) {
   RawServer proxy = RawServer::Answering(HttpReply("proxied"));
   EXPECT_EQ(HttpRequest("http://Target.Invalid:81/p", {}, Text("127.0.0.1:" + std::to_string(proxy.Port()))),
