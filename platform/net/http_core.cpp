@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -51,6 +53,9 @@ struct SlistDeleter {
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 // Every line the caller gave, then blank removals of what curl would add on its own.
@@ -69,55 +74,96 @@ Slist BuildHeaderList(const HttpCoreRequest& request) {
   return Slist(list);
 }
 
-struct Transfer {
-  const HttpCoreRequest* request = nullptr;
-  HttpCoreReply reply;
+}  // namespace
+
+struct HttpStream::State {
+  HttpCoreRequest request;
+  std::string proxy_url;
+  Slist headers;
+  std::unique_ptr<CURLM, MultiDeleter> multi;
+  std::unique_ptr<CURL, EasyDeleter> easy;
+
+  std::string raw_headers;
+  std::string status_text;
+  long status = 0;
+  bool headers_final = false;
+  std::string pending;  // body bytes received and not yet read
+  std::size_t body_bytes = 0;
   bool over_cap = false;
+  bool done = false;
+  CURLcode result = CURLE_OK;
+
+  // Time-outs count only time spent pumping the transfer.
+  Clock::time_point pump_started = Clock::now();
+  Clock::duration pumped_before{0};
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_down = 0, last_up = 0;
 };
 
+namespace {
+
+using State = HttpStream::State;
+
+long StatusCode(const std::string& status_line) {
+  const std::size_t space = status_line.find(' ');
+  return space == std::string::npos ? 0 : std::strtol(status_line.c_str() + space + 1, nullptr, 10);
+}
+
+// An interim reply (100 Continue) or a redirect that is about to be followed is not the
+// reply the caller reads.
+bool IsFinalReply(const State& state) {
+  if (state.status >= 100 && state.status < 200) return false;
+  const bool redirect = state.status == 301 || state.status == 302 || state.status == 303 || state.status == 307 ||
+                        state.status == 308;
+  return !(redirect && !HeaderValue(state.raw_headers, "Location").empty());
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* context) {
-  auto* transfer = static_cast<Transfer*>(context);
+  auto* state = static_cast<State*>(context);
   const size_t bytes = size * count;
-  if (transfer->reply.body.size() + bytes > transfer->request->body_cap) {
-    transfer->over_cap = true;
+  if (!state->headers_final) return bytes;  // the body of a redirect
+  if (state->body_bytes + bytes > state->request.body_cap) {
+    state->over_cap = true;
     return 0;
   }
-  transfer->reply.body.insert(transfer->reply.body.end(), data, data + bytes);
+  state->body_bytes += bytes;
+  state->pending.append(data, bytes);
   return bytes;
 }
 
-// A new status line starts a new reply (an interim 100, a redirect): keep only the last.
+// A new status line starts a new reply: only the last one's headers are kept.
 size_t OnHeader(char* data, size_t size, size_t count, void* context) {
-  auto* transfer = static_cast<Transfer*>(context);
+  auto* state = static_cast<State*>(context);
   const size_t bytes = size * count;
   const std::string line(data, bytes);
   if (line.rfind("HTTP/", 0) == 0) {
-    transfer->reply.raw_headers.clear();
-    transfer->reply.body.clear();
+    state->raw_headers.clear();
+    state->status = StatusCode(line);
     const std::size_t code_start = line.find(' ');
     const std::size_t text_start = code_start == std::string::npos ? std::string::npos : line.find(' ', code_start + 1);
     std::string text = text_start == std::string::npos ? std::string() : line.substr(text_start + 1);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-    transfer->reply.status_text = text;
+    state->status_text = text;
   }
-  if (transfer->reply.raw_headers.size() + bytes > 1024 * 1024) return 0;
-  transfer->reply.raw_headers += line;
+  if (state->raw_headers.size() + bytes > 1024 * 1024) return 0;
+  state->raw_headers += line;
+  if ((line == "\r\n" || line == "\n") && IsFinalReply(*state)) state->headers_final = true;
   return bytes;
 }
 
 int OnProgress(void* context, curl_off_t, curl_off_t down, curl_off_t up_total, curl_off_t up) {
-  auto* transfer = static_cast<Transfer*>(context);
+  auto* state = static_cast<State*>(context);
   const Clock::time_point now = Clock::now();
-  if (down != transfer->last_down || up != transfer->last_up) {
-    transfer->last_down = down;
-    transfer->last_up = up;
-    transfer->last_activity = now;
+  const HttpTimeouts& timeouts = state->request.timeouts;
+  const Clock::duration pumped = state->pumped_before + (now - state->pump_started);
+  if (std::chrono::duration_cast<std::chrono::milliseconds>(pumped).count() > timeouts.total_ms) return 1;
+  if (down != state->last_down || up != state->last_up) {
+    state->last_down = down;
+    state->last_up = up;
+    state->last_activity = now;
     return 0;
   }
-  const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - transfer->last_activity);
-  const HttpTimeouts& timeouts = transfer->request->timeouts;
+  const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - state->last_activity);
   const long allowed_ms = up < up_total ? timeouts.send_idle_ms : timeouts.idle_ms;
   return idle.count() > allowed_ms ? 1 : 0;
 }
@@ -146,37 +192,109 @@ void SetConnection(CURL* easy, const HttpCoreRequest& request, const std::string
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROXY, proxy_url.c_str());
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.timeouts.connect_ms);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeouts.total_ms);
   if (!request.user_agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.user_agent.c_str());
+}
+
+// Runs the transfer until `ready` holds or the transfer ends.
+template <class Ready>
+void Pump(State& state, Ready ready) {
+  state.pump_started = Clock::now();
+  state.last_activity = state.pump_started;  // a pause of the reader is not a silent server
+  while (!state.done && !ready()) {
+    int running = 0;
+    curl_multi_perform(state.multi.get(), &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(state.multi.get(), &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      state.done = true;
+      state.result = message->data.result;
+    }
+    if (state.done || ready()) break;
+    curl_multi_poll(state.multi.get(), nullptr, 0, 50, nullptr);
+  }
+  state.pumped_before += Clock::now() - state.pump_started;
 }
 
 }  // namespace
 
-HttpCoreReply PerformHttp(const HttpCoreRequest& request) {
+HttpStream::HttpStream(HttpCoreRequest request) : state_(std::make_unique<State>()) {
   InitialiseCurlOnce();
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) return HttpCoreReply();
-  Transfer transfer;
-  transfer.request = &request;
-  const std::string proxy_url = request.proxy.empty() ? std::string() : "http://" + request.proxy;
-  Slist headers = BuildHeaderList(request);
+  State& state = *state_;
+  state.request = std::move(request);
+  state.proxy_url = state.request.proxy.empty() ? std::string() : "http://" + state.request.proxy;
+  state.headers = BuildHeaderList(state.request);
+  state.multi.reset(curl_multi_init());
+  state.easy.reset(curl_easy_init());
+  if (!state.multi || !state.easy) {
+    state.done = true;
+    state.result = CURLE_FAILED_INIT;
+    return;
+  }
+  CURL* easy = state.easy.get();
+  SetConnection(easy, state.request, state.proxy_url);
+  SetMethodAndBody(easy, state.request);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, state.headers.get());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+}
 
-  SetConnection(easy.get(), request, proxy_url);
-  SetMethodAndBody(easy.get(), request);
-  curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &transfer);
+HttpStream::~HttpStream() {
+  if (state_->multi && state_->easy) curl_multi_remove_handle(state_->multi.get(), state_->easy.get());
+}
 
-  const CURLcode result = curl_easy_perform(easy.get());
-  if (result != CURLE_OK || transfer.over_cap) return HttpCoreReply();
-  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &transfer.reply.status);
-  transfer.reply.received = true;
-  return std::move(transfer.reply);
+bool HttpStream::Start() {
+  State& state = *state_;
+  if (state.done) return false;
+  if (curl_multi_add_handle(state.multi.get(), state.easy.get()) != CURLM_OK) {
+    state.done = true;
+    state.result = CURLE_FAILED_INIT;
+    return false;
+  }
+  Pump(state, [&state] { return state.headers_final; });
+  return state.headers_final;
+}
+
+std::size_t HttpStream::Read(void* buffer, std::size_t wanted) {
+  State& state = *state_;
+  if (!state.headers_final || wanted == 0) return 0;
+  Pump(state, [&state, wanted] { return state.pending.size() >= wanted; });
+  const std::size_t count = wanted < state.pending.size() ? wanted : state.pending.size();
+  std::memcpy(buffer, state.pending.data(), count);
+  state.pending.erase(0, count);
+  return count;
+}
+
+bool HttpStream::Failed() const {
+  const State& state = *state_;
+  return !state.headers_final || state.over_cap || (state.done && state.result != CURLE_OK && state.pending.empty());
+}
+
+bool HttpStream::Complete() const {
+  const State& state = *state_;
+  return state.headers_final && state.done && state.result == CURLE_OK && !state.over_cap && state.pending.empty();
+}
+
+long HttpStream::Status() const { return state_->status; }
+const std::string& HttpStream::StatusText() const { return state_->status_text; }
+const std::string& HttpStream::RawHeaders() const { return state_->raw_headers; }
+
+HttpCoreReply PerformHttp(const HttpCoreRequest& request) {
+  HttpStream stream(request);
+  if (!stream.Start()) return HttpCoreReply();
+  HttpCoreReply reply;
+  char piece[16384];
+  while (const std::size_t got = stream.Read(piece, sizeof(piece))) reply.body.insert(reply.body.end(), piece, piece + got);
+  if (!stream.Complete()) return HttpCoreReply();
+  reply.received = true;
+  reply.status = stream.Status();
+  reply.status_text = stream.StatusText();
+  reply.raw_headers = stream.RawHeaders();
+  return reply;
 }
 
 std::string HeaderValue(const std::string& raw_headers, const std::string& name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,34 @@ struct HttpCoreReply {
   ByteSet body;
 };
 
+// One exchange pulled by its reader: the transfer runs only inside Start and Read, so a
+// reader that stops between pieces (to let the GUI work) holds nothing but the socket.
+// Time spent outside Start and Read counts towards no time-out.
+class HttpStream {
+ public:
+  explicit HttpStream(HttpCoreRequest request);
+  ~HttpStream();
+  HttpStream(const HttpStream&) = delete;
+  HttpStream& operator=(const HttpStream&) = delete;
+
+  // Sends the request and waits for the final reply's headers; false when none came.
+  bool Start();
+  // Up to `wanted` more body bytes, waiting for them; 0 at the end of the body or on failure.
+  std::size_t Read(void* buffer, std::size_t wanted);
+  bool Failed() const;    // cut off, timed out, over the cap, or no reply at all
+  bool Complete() const;  // the whole reply arrived and every byte was read
+
+  long Status() const;
+  const std::string& StatusText() const;
+  const std::string& RawHeaders() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// The whole exchange at once.
 HttpCoreReply PerformHttp(const HttpCoreRequest& request);
 
 // The value of the first header called name (ignoring case) in CRLF raw headers; empty if none.

@@ -26,9 +26,7 @@ struct InternetHandle {
   std::string method;
   std::string path;
   bool secure = false;
-  bool sent = false;
-  net::HttpCoreReply reply;
-  std::size_t read_position = 0;
+  std::shared_ptr<net::HttpStream> reply;  // set once a reply's headers are in
 };
 
 struct HandleTable {
@@ -104,8 +102,8 @@ std::vector<std::string> HeaderLines(LPCSTR headers, DWORD length) {
 }
 
 // The text a query level asks for; false when the reply does not have it.
-bool QueryText(const InternetHandle& request, DWORD level, std::string& text) {
-  const std::string& raw = request.reply.raw_headers;
+bool QueryText(const net::HttpStream& reply, DWORD level, std::string& text) {
+  const std::string& raw = reply.RawHeaders();
   switch (level) {
     case HTTP_QUERY_RAW_HEADERS_CRLF: text = raw; return true;
     case HTTP_QUERY_RAW_HEADERS: {
@@ -117,8 +115,8 @@ bool QueryText(const InternetHandle& request, DWORD level, std::string& text) {
       text += '\0';
       return true;
     }
-    case HTTP_QUERY_STATUS_CODE: text = std::to_string(request.reply.status); return true;
-    case HTTP_QUERY_STATUS_TEXT: text = request.reply.status_text; return true;
+    case HTTP_QUERY_STATUS_CODE: text = std::to_string(reply.Status()); return true;
+    case HTTP_QUERY_STATUS_TEXT: text = reply.StatusText(); return true;
     case HTTP_QUERY_CONTENT_TYPE: text = net::HeaderValue(raw, "Content-Type"); break;
     case HTTP_QUERY_CONTENT_LENGTH: text = net::HeaderValue(raw, "Content-Length"); break;
     case HTTP_QUERY_LOCATION: text = net::HeaderValue(raw, "Location"); break;
@@ -199,33 +197,31 @@ BOOL WINAPI HttpSendRequestA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHea
   exchange.user_agent = request->agent;
   exchange.proxy = request->proxy;
   exchange.timeouts = request->timeouts;
-  request->reply = net::PerformHttp(exchange);
-  request->read_position = 0;
-  request->sent = request->reply.received;
-  return request->sent ? TRUE : FALSE;
+  request->reply.reset();
+  auto reply = std::make_shared<net::HttpStream>(std::move(exchange));
+  if (!reply->Start()) return FALSE;
+  request->reply = std::move(reply);
+  return TRUE;
 }
 
 BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead,
                              LPDWORD lpdwNumberOfBytesRead) {
   if (lpdwNumberOfBytesRead != nullptr) *lpdwNumberOfBytesRead = 0;
   std::shared_ptr<InternetHandle> request = FindHandle(hFile, HandleKind::Request);
-  if (!request || !request->sent || lpdwNumberOfBytesRead == nullptr) return FALSE;
+  if (!request || !request->reply || lpdwNumberOfBytesRead == nullptr) return FALSE;
   if (lpBuffer == nullptr && dwNumberOfBytesToRead > 0) return FALSE;
-  const ByteSet& body = request->reply.body;
-  const std::size_t left = body.size() - request->read_position;
-  const std::size_t count = dwNumberOfBytesToRead < left ? dwNumberOfBytesToRead : left;
-  if (count > 0) std::memcpy(lpBuffer, body.data() + request->read_position, count);
-  request->read_position += count;
+  const std::size_t count = request->reply->Read(lpBuffer, dwNumberOfBytesToRead);
   *lpdwNumberOfBytesRead = static_cast<DWORD>(count);
-  return TRUE;
+  // A transfer that breaks off ends the body with a failed read, as a dropped line does.
+  return count > 0 || !request->reply->Failed() ? TRUE : FALSE;
 }
 
 BOOL WINAPI HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer, LPDWORD lpdwBufferLength,
                            LPDWORD) {
   std::shared_ptr<InternetHandle> request = FindHandle(hRequest, HandleKind::Request);
-  if (!request || !request->sent || lpdwBufferLength == nullptr) return FALSE;
+  if (!request || !request->reply || lpdwBufferLength == nullptr) return FALSE;
   std::string text;
-  if (!QueryText(*request, dwInfoLevel & 0x0000FFFF, text)) return FALSE;
+  if (!QueryText(*request->reply, dwInfoLevel & 0x0000FFFF, text)) return FALSE;
 
   if ((dwInfoLevel & HTTP_QUERY_FLAG_NUMBER) != 0) {
     if (*lpdwBufferLength < sizeof(DWORD) || lpBuffer == nullptr) {

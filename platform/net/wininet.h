@@ -1,5 +1,5 @@
 // The Internet client interface (ANSI forms), carried out over the shared HTTP exchange.
-// HttpSendRequestA performs the whole exchange; InternetReadFile then hands out the body.
+// HttpSendRequestA returns once the reply's headers are in; InternetReadFile pulls the body.
 #pragma once
 
 #include "platform/win32/win32_types.h"
@@ -66,7 +66,8 @@ BOOL WINAPI InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuf
 // dwHeadersLength of (DWORD)-1 means lpszHeaders ends at its zero byte.
 BOOL WINAPI HttpSendRequestA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHeadersLength, LPVOID lpOptional,
                              DWORD dwOptionalLength);
-// At most dwNumberOfBytesToRead bytes per call; TRUE with 0 bytes read at the end of the body.
+// At most dwNumberOfBytesToRead bytes per call; TRUE with 0 bytes read at the end of the
+// body, FALSE when the transfer broke off (cut, timed out, over 64 MB).
 BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead,
                              LPDWORD lpdwNumberOfBytesRead);
 // A short buffer: FALSE, with the bytes needed (terminator included) in *lpdwBufferLength.

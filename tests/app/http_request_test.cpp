@@ -78,6 +78,11 @@ TEST(HttpRequest, RawHeadersTooLongForTheBufferGiveTheEmptyText) {
   EXPECT_EQ(raw, "");
 }
 
+TEST(HttpRequest, ABodyCutOffMidwayGivesWhatWasRead) {
+  RawServer server = RawServer::Answering("HTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n" + std::string(1500, 'c'));
+  EXPECT_EQ(HttpRequest(server.Url("/")), std::string(1500, 'c'));
+}
+
 TEST(HttpRequest, ThroughAProxy) {
   RawServer proxy = RawServer::Answering(HttpReply("proxied"));
   EXPECT_EQ(HttpRequest("http://Target.Invalid:81/p", {}, Text("127.0.0.1:" + std::to_string(proxy.Port()))),

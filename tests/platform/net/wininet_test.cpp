@@ -151,16 +151,26 @@ TEST(WinInet, TimeOutsEndAHangingServer) {
   EXPECT_FALSE(InternetReadFile(session.request, buffer, 8, &read));
 }
 
+TEST(WinInet, ABodyCutOffMidwayEndsWithAFailedRead) {
+  RawServer server([](RawServer&, int connection, const std::string&) {
+    RawServer::WriteAll(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly this");
+  });
+  Session session(server.Port(), "GET", "/");
+  ASSERT_TRUE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0));
+  char buffer[512];
+  DWORD read = 0;
+  ASSERT_TRUE(InternetReadFile(session.request, buffer, 512, &read));
+  EXPECT_EQ(std::string(buffer, read), "only this");
+  EXPECT_FALSE(InternetReadFile(session.request, buffer, 512, &read));
+  EXPECT_EQ(read, 0u);
+}
+
 TEST(WinInet, FailedExchangesGiveNoBody) {
   struct Case {
     const char* name;
     RawServer::Responder responder;
   };
   const Case cases[] = {
-      {"cut off midway",
-       [](RawServer&, int connection, const std::string&) {
-         RawServer::WriteAll(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly this");
-       }},
       {"garbage", [](RawServer&, int connection,
                      const std::string&) { RawServer::WriteAll(connection, "\x01\x02 not http at all\r\n\r\n"); }},
       {"closed without a word", [](RawServer&, int, const std::string&) {}},

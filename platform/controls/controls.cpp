@@ -1,0 +1,5 @@
+#include "platform/controls/controls.h"
+
+namespace controls {
+void RegisterControlClasses() {}
+}  // namespace controls
