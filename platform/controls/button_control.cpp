@@ -93,14 +93,13 @@ void PaintGroupBox(HWND window, HDC dc, const ButtonState& state) {
 }
 
 void Paint(HWND window, const ButtonState& state) {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
+  PaintScope paint(window);
+  HDC dc = paint.dc();
   if (!dc) return;
   if (ButtonType(window) == BS_GROUPBOX)
     PaintGroupBox(window, dc, state);
   else
     PaintPushButton(window, dc, state);
-  EndPaint(window, &paint);
 }
 
 void SetPressed(HWND window, ButtonState& state, bool pressed) {
@@ -127,7 +126,7 @@ void CancelPress(HWND window, ButtonState& state) {
   SetPressed(window, state, false);
 }
 
-LRESULT HandleGroupBox(HWND window, ButtonState& state, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT HandleGroupBox(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (IsParentBoundMessage(message)) {
     HWND parent = GetParent(window);
     return parent ? SendMessageA(parent, message, wparam, lparam) : 0;
@@ -141,26 +140,14 @@ LRESULT HandleGroupBox(HWND window, ButtonState& state, UINT message, WPARAM wpa
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     default:
-      (void)state;
       return DefWindowProcA(window, message, wparam, lparam);
   }
 }
 
 LRESULT HandleButton(HWND window, ButtonState& state, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT common_result = 0;
+  if (HandleCommonMessage(window, message, wparam, lparam, state.font, common_result)) return common_result;
   switch (message) {
-    case WM_SETFONT:
-      state.font = reinterpret_cast<HFONT>(wparam);
-      if (LOWORD(lparam)) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state.font);
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
-      InvalidateRect(window, nullptr, TRUE);
-      return result;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_PAINT:
       Paint(window, state);
       return 0;
@@ -178,7 +165,7 @@ LRESULT HandleButton(HWND window, ButtonState& state, UINT message, WPARAM wpara
     default:
       break;
   }
-  if (ButtonType(window) == BS_GROUPBOX) return HandleGroupBox(window, state, message, wparam, lparam);
+  if (ButtonType(window) == BS_GROUPBOX) return HandleGroupBox(window, message, wparam, lparam);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -240,11 +227,7 @@ LRESULT HandleButton(HWND window, ButtonState& state, UINT message, WPARAM wpara
 }  // namespace
 
 LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCDESTROY) {
-    States().Erase(window);
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  return States().With(window, [&](ButtonState& state) { return HandleButton(window, state, message, wparam, lparam); });
+  return States().Dispatch(window, message, wparam, lparam, [&](ButtonState& state) { return HandleButton(window, state, message, wparam, lparam); });
 }
 
 }  // namespace controls

@@ -1,4 +1,5 @@
-// "TavrelCanvas": a background picture and texts written on it at given points.
+// "TavrelCanvas": a background picture and texts written on it at given points, and
+// "TavrelPicture", the picture box: the same window without texts.
 #include <string>
 #include <vector>
 
@@ -28,32 +29,30 @@ StateMap<CanvasState>& Canvases() {
 }
 
 void PaintCanvas(HWND window, const CanvasState& state) {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
+  PaintScope paint(window);
+  HDC dc = paint.dc();
   if (!dc) return;
-  RECT client{};
-  GetClientRect(window, &client);
+  const RECT& client = paint.client();
   FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE));
   state.picture.Draw(dc, 0, 0);
   FontSelection selected(dc, ControlFont(state.font));
   SetBkMode(dc, TRANSPARENT);
   for (const TextRun& run : state.texts) DrawTextRun(dc, run.x, run.y, run.text);
-  EndPaint(window, &paint);
 }
 
 LRESULT HandleCanvas(HWND window, CanvasState& state, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT common_result = 0;
+  if (HandleCommonMessage(window, message, wparam, lparam, state.font, common_result)) return common_result;
   switch (message) {
-    case WM_SETFONT:
-      state.font = reinterpret_cast<HFONT>(wparam);
-      if (LOWORD(lparam)) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state.font);
-    case WM_ERASEBKGND:
-      return 1;
     case WM_PAINT:
       PaintCanvas(window, state);
       return 0;
+    case PBM_SETIMAGEBYTES: {
+      state.texts.clear();
+      const bool loaded = state.picture.Load(reinterpret_cast<const std::uint8_t*>(lparam), wparam);
+      InvalidateRect(window, nullptr, TRUE);
+      return loaded;
+    }
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     default:
@@ -63,23 +62,22 @@ LRESULT HandleCanvas(HWND window, CanvasState& state, UINT message, WPARAM wpara
 
 }  // namespace
 
+bool PictureSetImage(HWND picture, const std::uint8_t* data, std::size_t size) {
+  return SendMessageA(picture, PBM_SETIMAGEBYTES, size, reinterpret_cast<LPARAM>(data)) != 0;
+}
+
+LRESULT CALLBACK PictureWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return CanvasWindowProc(window, message, wparam, lparam);
+}
+
 LRESULT CALLBACK CanvasWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCDESTROY) {
-    Canvases().Erase(window);
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  return Canvases().With(window, [&](CanvasState& state) { return HandleCanvas(window, state, message, wparam, lparam); });
+  return Canvases().Dispatch(window, message, wparam, lparam, [&](CanvasState& state) { return HandleCanvas(window, state, message, wparam, lparam); });
 }
 
 }  // namespace controls
 
 bool CanvasSetPicture(HWND canvas, const std::uint8_t* data, std::size_t size) {
-  controls::CanvasState* state = controls::Canvases().Find(canvas);
-  if (!state) return false;
-  state->texts.clear();
-  const bool loaded = state->picture.Load(data, size);
-  InvalidateRect(canvas, nullptr, TRUE);
-  return loaded;
+  return controls::PictureSetImage(canvas, data, size);
 }
 
 void CanvasWriteText(HWND canvas, int x, int y, const std::string& gbk) {

@@ -57,6 +57,36 @@ bool IsParentBoundMessage(UINT message) {
   }
 }
 
+bool HandleCommonMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, HFONT& font, LRESULT& result) {
+  switch (message) {
+    case WM_GETFONT:
+      result = reinterpret_cast<LRESULT>(font);
+      return true;
+    case WM_SETFONT:
+      font = reinterpret_cast<HFONT>(wparam);
+      if (LOWORD(lparam)) InvalidateRect(window, nullptr, TRUE);
+      result = 0;
+      return true;
+    case WM_SETTEXT:
+      result = DefWindowProcA(window, message, wparam, lparam);
+      InvalidateRect(window, nullptr, TRUE);
+      return true;
+    case WM_ERASEBKGND:
+      result = 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+PaintScope::PaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {
+  GetClientRect(window, &client_);
+}
+
+PaintScope::~PaintScope() {
+  if (dc_) EndPaint(window_, &paint_);
+}
+
 void FillWithColour(HDC dc, const RECT& rect, int colour_index) { FillRect(dc, &rect, GetSysColorBrush(colour_index)); }
 
 namespace {

@@ -33,6 +33,16 @@ class StateMap {
     return result;
   }
 
+  // A window procedure's body: drops the state at WM_NCDESTROY, else runs handler on it.
+  template <typename Handler>
+  LRESULT Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam, Handler&& handler) {
+    if (message == WM_NCDESTROY) {
+      Erase(window);
+      return DefWindowProcA(window, message, wparam, lparam);
+    }
+    return With(window, handler);
+  }
+
   void Erase(HWND window) {
     auto found = entries_.find(window);
     if (found == entries_.end()) return;
@@ -84,6 +94,29 @@ void DrawSunkenEdge(HDC dc, RECT& rect);
 void DrawRaisedEdge(HDC dc, RECT& rect);
 void DrawPressedEdge(HDC dc, RECT& rect);
 void DrawFrame(HDC dc, const RECT& rect, int colour_index);
+
+// What the label-like controls answer alike: WM_SETFONT and WM_GETFONT on the control's
+// font, WM_SETTEXT (stored, then redrawn) and WM_ERASEBKGND (painting covers everything).
+// False, and nothing done, for other messages.
+bool HandleCommonMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, HFONT& font, LRESULT& result);
+
+// One WM_PAINT: BeginPaint and EndPaint around the control's drawing.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND window);
+  ~PaintScope();
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+
+  HDC dc() const { return dc_; }
+  const RECT& client() const { return client_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+  RECT client_{};
+};
 
 // Selects a font into a DC for as long as it lives.
 class FontSelection {

@@ -399,11 +399,10 @@ void EditControl::PaintLine(HDC dc, TextMeasure& measure, const TextLine& line, 
 
 void EditControl::Paint() {
   EnsureLayout();
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window_, &paint);
+  PaintScope paint(window_);
+  HDC dc = paint.dc();
   if (!dc) return;
-  RECT client{};
-  GetClientRect(window_, &client);
+  const RECT& client = paint.client();
   const bool plain = read_only() || !IsWindowEnabled(window_);
   const int default_colour = HasBorder(window_) ? COLOR_WINDOW : COLOR_BTNFACE;
   HBRUSH background = ParentColours(window_, dc, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, default_colour);
@@ -437,7 +436,6 @@ void EditControl::Paint() {
   }
   RestoreDC(dc, saved);
   if (has_scroll_bar()) scroll_bar_.Paint(dc);
-  EndPaint(window_, &paint);
 }
 
 LRESULT EditControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -603,11 +601,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   static StateMap<EditControl> edits;
-  if (message == WM_NCDESTROY) {
-    edits.Erase(window);
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  return edits.With(window, [&](EditControl& edit) { return edit.Handle(message, wparam, lparam); });
+  return edits.Dispatch(window, message, wparam, lparam, [&](EditControl& edit) { return edit.Handle(message, wparam, lparam); });
 }
 
 }  // namespace controls

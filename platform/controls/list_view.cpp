@@ -377,11 +377,7 @@ LRESULT ListView::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 LRESULT CALLBACK ListViewWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   static StateMap<ListView> lists;
-  if (message == WM_NCDESTROY) {
-    lists.Erase(window);
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  return lists.With(window, [&](ListView& list) { return list.Handle(message, wparam, lparam); });
+  return lists.Dispatch(window, message, wparam, lparam, [&](ListView& list) { return list.Handle(message, wparam, lparam); });
 }
 
 }  // namespace controls

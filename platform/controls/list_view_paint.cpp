@@ -183,11 +183,10 @@ void ListView::PaintRows(HDC dc) const {
 }
 
 void ListView::Paint() {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window_, &paint);
+  PaintScope paint(window_);
+  HDC dc = paint.dc();
   if (!dc) return;
-  RECT client{};
-  GetClientRect(window_, &client);
+  const RECT& client = paint.client();
   if (background_ == CLR_INVALID) {
     FillWithColour(dc, client, COLOR_WINDOW);
   } else {
@@ -205,7 +204,6 @@ void ListView::Paint() {
   PaintHeader(dc);
   PaintRows(dc);
   if (scroll_bar_.max_position() > 0) scroll_bar_.Paint(dc);
-  EndPaint(window_, &paint);
 }
 
 void ListView::MouseDown(LPARAM lparam, bool double_click) {

@@ -42,17 +42,15 @@ LabelText LabelFromStyle(LONG_PTR style, std::string_view text) {
 }
 
 void PaintStatic(HWND window, const StaticState& state) {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
+  PaintScope paint(window);
+  HDC dc = paint.dc();
   if (!dc) return;
-  RECT client{};
-  GetClientRect(window, &client);
+  const RECT& client = paint.client();
   HBRUSH background = ParentColours(window, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE);
   FillRect(dc, &client, background);
   if (!IsWindowEnabled(window)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   const std::string text = WindowText(window);
   DrawLabelText(dc, window, ControlFont(state.font), client, LabelFromStyle(WindowStyle(window), text));
-  EndPaint(window, &paint);
 }
 
 bool Notifies(HWND window) { return (WindowStyle(window) & SS_NOTIFY) != 0; }
@@ -94,20 +92,9 @@ void DrawLabelText(HDC dc, HWND window, HFONT font, const RECT& box, const Label
 namespace {
 
 LRESULT HandleStatic(HWND window, StaticState* state, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT common_result = 0;
+  if (HandleCommonMessage(window, message, wparam, lparam, state->font, common_result)) return common_result;
   switch (message) {
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wparam);
-      if (LOWORD(lparam)) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
-      InvalidateRect(window, nullptr, TRUE);
-      return result;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_PAINT:
       PaintStatic(window, *state);
       return 0;
@@ -131,11 +118,7 @@ LRESULT HandleStatic(HWND window, StaticState* state, UINT message, WPARAM wpara
 }  // namespace
 
 LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCDESTROY) {
-    States().Erase(window);
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  return States().With(window, [&](StaticState& state) { return HandleStatic(window, &state, message, wparam, lparam); });
+  return States().Dispatch(window, message, wparam, lparam, [&](StaticState& state) { return HandleStatic(window, &state, message, wparam, lparam); });
 }
 
 }  // namespace controls
