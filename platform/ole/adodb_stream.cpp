@@ -86,11 +86,7 @@ class AdodbStream final : public Dispatch {
     }
     if (member == "readtext") {
       if (type_ != kTypeText) return false;
-      result = AutomationValue(DecodeCharset(Take({}), charset_));
-      if (!args.empty() && args[0].ToInteger() >= 0) {
-        std::u16string text = result.ToUtf16();
-        result = AutomationValue(text.substr(0, static_cast<std::size_t>(args[0].ToInteger())));
-      }
+      result = AutomationValue(ReadText(args.empty() ? kReadAll : args[0].ToInteger()));
       return true;
     }
     if (member == "seteos") {
@@ -98,6 +94,16 @@ class AdodbStream final : public Dispatch {
       return true;
     }
     return false;
+  }
+
+  // A count of characters stops the position right after them.
+  std::u16string ReadText(long long count) {
+    const std::size_t start = position_;
+    std::u16string text = DecodeCharset(Take({}), charset_);
+    if (count < 0 || static_cast<unsigned long long>(count) >= text.size()) return text;
+    text.resize(static_cast<std::size_t>(count));
+    position_ = std::min(bytes_.size(), start + EncodeCharset(text, charset_).size());
+    return text;
   }
 
   // Writes over what lies at the position and extends the stream past its end.

@@ -67,9 +67,14 @@ TEST(AdodbStream, RefusesWhatItCannotDo) {
   stream.Call("WriteText", {AutomationValue(GBK("中"))});
   EXPECT_EQ(stream.ReadNumber("Size"), 3);
   EXPECT_FALSE(stream.Write("Type", 1));  // only at position 0
+  stream.Call("WriteText", {AutomationValue("ab")});
+  stream.Write("Position", 0);
+  EXPECT_EQ(stream.Call("ReadText", {AutomationValue(2)}).ToText(), GBK("中") + "a");
+  EXPECT_EQ(stream.ReadNumber("Position"), 4);
   stream.Write("Position", 0);
   stream.Write("Type", 1);
-  EXPECT_EQ(BytesToText(stream.Call("Read").ToBytes()), "\xE4\xB8\xAD");
+  EXPECT_EQ(BytesToText(stream.Call("Read", {AutomationValue(3)}).ToBytes()), "\xE4\xB8\xAD");
+  EXPECT_EQ(BytesToText(stream.Call("Read").ToBytes()), "ab");
   stream.Call("Close");
   EXPECT_EQ(stream.ReadNumber("State"), 0);
 }
