@@ -58,6 +58,25 @@ struct MultiDeleter {
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
+// Blanks, control bytes and bytes beyond ASCII go out as %XX, as a browser sends them:
+// a URL built with a blank in it still reaches its server, and no byte of it can end
+// the request line early.
+std::string EscapeUrl(const std::string& url) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F) {
+      escaped += c;
+      continue;
+    }
+    escaped += '%';
+    escaped += kHex[byte >> 4];
+    escaped += kHex[byte & 0x0F];
+  }
+  return escaped;
+}
+
 // Every line the caller gave, then blank removals of what curl would add on its own.
 Slist BuildHeaderList(const HttpCoreRequest& request) {
   curl_slist* list = nullptr;
@@ -78,6 +97,7 @@ Slist BuildHeaderList(const HttpCoreRequest& request) {
 
 struct HttpStream::State {
   HttpCoreRequest request;
+  std::string url;
   std::string proxy_url;
   Slist headers;
   std::unique_ptr<CURLM, MultiDeleter> multi;
@@ -180,8 +200,8 @@ void SetMethodAndBody(CURL* easy, const HttpCoreRequest& request) {
   if (request.method != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 }
 
-void SetConnection(CURL* easy, const HttpCoreRequest& request, const std::string& proxy_url) {
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+void SetConnection(CURL* easy, const std::string& url, const HttpCoreRequest& request, const std::string& proxy_url) {
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   // Only the web: a URL cannot make the layer read files or speak other protocols.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -221,6 +241,7 @@ HttpStream::HttpStream(HttpCoreRequest request) : state_(std::make_unique<State>
   InitialiseCurlOnce();
   State& state = *state_;
   state.request = std::move(request);
+  state.url = EscapeUrl(state.request.url);
   state.proxy_url = state.request.proxy.empty() ? std::string() : "http://" + state.request.proxy;
   state.headers = BuildHeaderList(state.request);
   state.multi.reset(curl_multi_init());
@@ -231,7 +252,7 @@ HttpStream::HttpStream(HttpCoreRequest request) : state_(std::make_unique<State>
     return;
   }
   CURL* easy = state.easy.get();
-  SetConnection(easy, state.request, state.proxy_url);
+  SetConnection(easy, state.url, state.request, state.proxy_url);
   SetMethodAndBody(easy, state.request);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, state.headers.get());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);

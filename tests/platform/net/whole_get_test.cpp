@@ -30,6 +30,14 @@ TEST(HttpGetWhole, GivesTheBodyOfAnyReply) {
   }
 }
 
+TEST(HttpGetWhole, BlanksAndWideBytesInTheUrlGoOutEscaped) {
+  RawServer server = RawServer::Answering(HttpReply("ok"));
+  EXPECT_EQ(BytesToText(HttpGetWhole(server.Url("/phone/s?wd=1&t=12 HTTP/1.1"))), "ok");
+  EXPECT_EQ(server.LastRequest().rfind("GET /phone/s?wd=1&t=12%20HTTP/1.1 HTTP/1.1\r\n", 0), 0u);
+  EXPECT_EQ(BytesToText(HttpGetWhole(server.Url("/a\r\nX-Injected: 1\xD6\xD0"))), "ok");
+  EXPECT_EQ(server.LastRequest().rfind("GET /a%0D%0AX-Injected:%201%D6%D0 HTTP/1.1\r\n", 0), 0u);
+}
+
 TEST(HttpGetWhole, FollowsRedirects) {
   RawServer target = RawServer::Answering(HttpReply("moved here"));
   RawServer server = RawServer::Answering(HttpReply("", "302 Found", "Location: " + target.Url("/new") + "\r\n"));
