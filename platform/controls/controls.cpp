@@ -1,5 +1,0 @@
-#include "platform/controls/controls.h"
-
-namespace controls {
-void RegisterControlClasses() {}
-}  // namespace controls

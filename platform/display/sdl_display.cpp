@@ -1,0 +1,251 @@
+// One borderless SDL window per visible top-level window, and SDL input fed back in.
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/display/display.h"
+#include "platform/display/headless_display.h"
+#include "platform/win32/input.h"
+#include "platform/win32/surface.h"
+#include "platform/win32/window_tree.h"
+
+namespace display {
+namespace {
+
+UINT VirtualKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<UINT>(VK_F1 + (key - SDLK_F1));
+  switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    default: return 0;
+  }
+}
+
+class SdlDisplay : public Display {
+ public:
+  ~SdlDisplay() override {
+    for (auto& entry : windows_) SDL_DestroyWindow(entry.second.sdl);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Open(std::string* why_not) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (why_not) *why_not = std::string("SDL video could not start: ") + SDL_GetError();
+      return false;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+      width_ = mode.w;
+      height_ = mode.h;
+    }
+    SDL_StartTextInput();
+    return true;
+  }
+
+  int ScreenWidth() const override { return width_; }
+  int ScreenHeight() const override { return height_; }
+
+  void WindowCreated(HWND hwnd) override {
+    win32::Window* window = win32::FindWindowRecord(hwnd);
+    if (!window || windows_.count(hwnd)) return;
+    int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
+    SDL_Window* sdl = SDL_CreateWindow(window->text.c_str(), window->rect.left, window->rect.top, w, h,
+                                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!sdl) return;
+    windows_[hwnd] = Entry{sdl, true};
+  }
+
+  void WindowDestroyed(HWND hwnd) override {
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    SDL_DestroyWindow(it->second.sdl);
+    windows_.erase(it);
+  }
+
+  void WindowShown(HWND hwnd, bool visible) override {
+    if (Entry* entry = Find(hwnd)) {
+      if (visible) SDL_ShowWindow(entry->sdl);
+      else SDL_HideWindow(entry->sdl);
+      entry->dirty = true;
+    }
+  }
+
+  void WindowMoved(HWND hwnd, const RECT& r) override {
+    if (Entry* entry = Find(hwnd)) {
+      SDL_SetWindowPosition(entry->sdl, r.left, r.top);
+      SDL_SetWindowSize(entry->sdl, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
+      entry->dirty = true;
+    }
+  }
+
+  void WindowStateChanged(HWND hwnd, ShowState state) override {
+    Entry* entry = Find(hwnd);
+    if (!entry) return;
+    if (state == ShowState::minimized) SDL_MinimizeWindow(entry->sdl);
+    else SDL_RestoreWindow(entry->sdl);
+    entry->dirty = true;
+  }
+
+  void WindowActivated(HWND hwnd) override {
+    if (Entry* entry = Find(hwnd)) SDL_RaiseWindow(entry->sdl);
+  }
+
+  void PixelsChanged(HWND hwnd, const RECT&) override {
+    if (Entry* entry = Find(hwnd)) entry->dirty = true;
+  }
+
+  void Present() override {
+    for (auto& [hwnd, entry] : windows_) {
+      if (!entry.dirty) continue;
+      entry.dirty = false;
+      cairo_surface_t* pixels = win32::GetWindowSurface(hwnd);
+      SDL_Surface* screen = SDL_GetWindowSurface(entry.sdl);
+      if (!pixels || !screen) continue;
+      cairo_surface_flush(pixels);
+      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+          cairo_image_surface_get_data(pixels), cairo_image_surface_get_width(pixels),
+          cairo_image_surface_get_height(pixels), 32, cairo_image_surface_get_stride(pixels), SDL_PIXELFORMAT_RGB888);
+      if (!source) continue;
+      SDL_BlitSurface(source, nullptr, screen, nullptr);
+      SDL_FreeSurface(source);
+      SDL_UpdateWindowSurface(entry.sdl);
+    }
+  }
+
+  void PollInput(int timeout_ms) override {
+    SDL_Event event;
+    bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) : SDL_PollEvent(&event);
+    while (got) {
+      Handle(event);
+      got = SDL_PollEvent(&event);
+    }
+  }
+
+  void SetCursorShape(LPCSTR idc) override {
+    SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
+    if (idc == IDC_HAND) shape = SDL_SYSTEM_CURSOR_HAND;
+    else if (idc == IDC_SIZEWE) shape = SDL_SYSTEM_CURSOR_SIZEWE;
+    else if (idc == IDC_SIZENS) shape = SDL_SYSTEM_CURSOR_SIZENS;
+    else if (idc == IDC_SIZENWSE) shape = SDL_SYSTEM_CURSOR_SIZENWSE;
+    else if (idc == IDC_SIZENESW) shape = SDL_SYSTEM_CURSOR_SIZENESW;
+    else if (idc == IDC_SIZEALL) shape = SDL_SYSTEM_CURSOR_SIZEALL;
+    else if (idc == IDC_IBEAM) shape = SDL_SYSTEM_CURSOR_IBEAM;
+    else if (idc == IDC_WAIT) shape = SDL_SYSTEM_CURSOR_WAIT;
+    if (!cursors_[shape]) cursors_[shape] = SDL_CreateSystemCursor(shape);
+    if (cursors_[shape]) SDL_SetCursor(cursors_[shape]);
+  }
+
+ private:
+  struct Entry {
+    SDL_Window* sdl;
+    bool dirty;
+  };
+
+  Entry* Find(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : &it->second;
+  }
+
+  HWND WindowOf(Uint32 sdl_id) {
+    for (auto& [hwnd, entry] : windows_)
+      if (SDL_GetWindowID(entry.sdl) == sdl_id) return hwnd;
+    return nullptr;
+  }
+
+  // Screen position of a point given in an SDL window's coordinates.
+  POINT ScreenPoint(Uint32 sdl_id, int x, int y) {
+    for (auto& [hwnd, entry] : windows_) {
+      if (SDL_GetWindowID(entry.sdl) != sdl_id) continue;
+      int wx = 0, wy = 0;
+      SDL_GetWindowPosition(entry.sdl, &wx, &wy);
+      return POINT{wx + x, wy + y};
+    }
+    int gx = 0, gy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    return POINT{gx, gy};
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_MOUSEMOTION: {
+        POINT p = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
+        win32::InjectMouse(win32::MouseAction::move, p.x, p.y);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        POINT p = ScreenPoint(event.button.windowID, event.button.x, event.button.y);
+        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (event.button.button == SDL_BUTTON_LEFT)
+          win32::InjectMouse(down ? win32::MouseAction::down : win32::MouseAction::up, p.x, p.y);
+        else if (event.button.button == SDL_BUTTON_RIGHT)
+          win32::InjectMouse(down ? win32::MouseAction::right_down : win32::MouseAction::right_up, p.x, p.y);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int gx = 0, gy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        win32::InjectWheel(gx, gy, event.wheel.y * WHEEL_DELTA);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (UINT vk = VirtualKeyOf(event.key.keysym.sym)) win32::InjectKey(vk, event.type == SDL_KEYDOWN);
+        break;
+      case SDL_TEXTINPUT:
+        win32::InjectText(codepage::Utf8ToGbk(event.text.text));
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          if (HWND hwnd = WindowOf(event.window.windowID)) win32::InjectClose(hwnd);
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          if (Entry* entry = Find(WindowOf(event.window.windowID))) entry->dirty = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  int width_ = 1024;
+  int height_ = 768;
+  std::map<HWND, Entry> windows_;
+  std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
+};
+
+}  // namespace
+
+bool UseSdlDisplay(std::string* why_not) {
+  auto sdl = std::make_unique<SdlDisplay>();
+  if (!sdl->Open(why_not)) return false;
+  SdlDisplay* shown = sdl.get();
+  ReplaceDisplay(std::move(sdl));
+  // Windows that exist already get their SDL windows now.
+  for (HWND top : win32::TopLevelOrder()) {
+    shown->WindowCreated(top);
+    if (win32::Window* window = win32::FindWindowRecord(top); window && (window->style & WS_VISIBLE))
+      shown->WindowShown(top, true);
+  }
+  return true;
+}
+
+}  // namespace display

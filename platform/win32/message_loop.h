@@ -1,0 +1,17 @@
+// Pumping the one GUI thread's messages, for the runtime, the driver and tests.
+#pragma once
+
+#include "platform/win32/win32.h"
+
+namespace win32 {
+
+// Dispatches what is queued now (posted messages, input), then due timers and pending
+// paints, presents what changed, and returns. Messages posted meanwhile wait for the next call.
+void ProcessPendingMessagesOnce();
+// Pumps messages for `ms` milliseconds of real time (returns early only on WM_QUIT, which it
+// leaves in the queue).
+void RunMessagesFor(int ms);
+// True once PostQuitMessage ran and the WM_QUIT has not been retrieved yet.
+bool QuitPending();
+
+}  // namespace win32

@@ -1,0 +1,458 @@
+// Sent, posted and timer messages, and the loop that retrieves them.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <thread>
+
+#include "platform/display/display.h"
+#include "platform/win32/internal.h"
+#include "platform/win32/message_loop.h"
+
+namespace win32 {
+namespace {
+
+// A SendMessage from another thread: run on the GUI thread, the caller waits for the result.
+constexpr UINT kCrossThreadSend = 0xC0FF;
+struct CrossThreadCall {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wparam;
+  LPARAM lparam;
+  std::promise<LRESULT> result;
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapse;
+  TIMERPROC proc;
+  DWORD due;
+};
+
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<MSG> posted;
+  bool quit = false;
+  int quit_code = 0;
+  std::vector<Timer> timers;
+  UINT_PTR next_thread_timer = 0x7000;
+  std::map<std::string, UINT> registered;
+  MSG last{};
+};
+
+Queue& queue() {
+  static Queue* instance = new Queue();
+  return *instance;
+}
+
+std::thread::id& GuiThread() {
+  static std::thread::id id = std::this_thread::get_id();
+  return id;
+}
+
+bool Matches(const MSG& msg, HWND filter, UINT min, UINT max) {
+  if (filter == reinterpret_cast<HWND>(-1)) {
+    if (msg.hwnd) return false;
+  } else if (filter && msg.hwnd != filter && !IsChild(filter, msg.hwnd)) {
+    return false;
+  }
+  if (min == 0 && max == 0) return true;
+  return msg.message >= min && msg.message <= max;
+}
+
+void Stamp(MSG* msg) {
+  msg->time = NowMs();
+  GetCursorPos(&msg->pt);
+}
+
+bool TakePosted(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    if (!Matches(*it, filter, min, max)) continue;
+    *out = *it;
+    if (remove) q.posted.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool TakeQuit(MSG* out, UINT min, UINT max, bool remove) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  if (!q.quit || !((min == 0 && max == 0) || (WM_QUIT >= min && WM_QUIT <= max))) return false;
+  *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, 0, {0, 0}};
+  if (remove) q.quit = false;
+  return true;
+}
+
+bool TakePaint(MSG* out, HWND filter, UINT min, UINT max) {
+  if (!((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max))) return false;
+  for (HWND hwnd : WindowsInPaintOrder()) {
+    Window* window = FindWindowRecord(hwnd);
+    if (!window || (window->update.IsEmpty() && !window->internal_paint) || !IsShownOnScreen(*window)) continue;
+    MSG candidate{hwnd, WM_PAINT, 0, 0, 0, {0, 0}};
+    if (!Matches(candidate, filter, min, max)) continue;
+    *out = candidate;
+    return true;
+  }
+  return false;
+}
+
+bool TakeTimer(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+  if (!((min == 0 && max == 0) || (WM_TIMER >= min && WM_TIMER <= max))) return false;
+  Queue& q = queue();
+  DWORD now = NowMs();
+  Timer* earliest = nullptr;
+  for (Timer& timer : q.timers) {
+    if (static_cast<std::int32_t>(now - timer.due) < 0) continue;
+    MSG candidate{timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc), 0, {0, 0}};
+    if (!Matches(candidate, filter, min, max)) continue;
+    if (!earliest || static_cast<std::int32_t>(timer.due - earliest->due) < 0) earliest = &timer;
+  }
+  if (!earliest) return false;
+  *out = MSG{earliest->hwnd, WM_TIMER, earliest->id, reinterpret_cast<LPARAM>(earliest->proc), 0, {0, 0}};
+  if (remove) earliest->due = now + std::max<UINT>(earliest->elapse, 1);
+  return true;
+}
+
+// Everything but the quit flag, in the SDK's priority order.
+bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+  if (TakePosted(out, filter, min, max, remove)) return true;
+  if (remove && NextInputMessage(out)) {
+    if (Matches(*out, filter, min, max)) return true;
+    PostToFront(*out);  // not wanted by this filter: leave it for the next caller
+    return TakePosted(out, filter, min, max, remove);
+  }
+  if (TakeQuit(out, min, max, remove)) return true;
+  if (TakePaint(out, filter, min, max)) return true;
+  return TakeTimer(out, filter, min, max, remove);
+}
+
+int MsUntilNextTimer() {
+  Queue& q = queue();
+  DWORD now = NowMs();
+  int wait = 10;
+  for (const Timer& timer : q.timers)
+    wait = std::min(wait, std::max(0, static_cast<int>(static_cast<std::int32_t>(timer.due - now))));
+  return wait;
+}
+
+void WaitForWork(int max_ms) {
+  display::CurrentDisplay().Present();
+  display::CurrentDisplay().PollInput(0);
+  if (InputPending()) return;
+  Queue& q = queue();
+  std::unique_lock<std::mutex> lock(q.mutex);
+  if (!q.posted.empty() || q.quit) return;
+  q.wake.wait_for(lock, std::chrono::milliseconds(std::max(0, std::min(max_ms, MsUntilNextTimer()))));
+}
+
+}  // namespace
+
+DWORD NowMs() {
+  static const auto start = std::chrono::steady_clock::now();
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  // Starts well above zero so tick arithmetic near start-up never goes negative.
+  return 100000u + static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool IsGuiThread() { return std::this_thread::get_id() == GuiThread(); }
+
+void PostToFront(const MSG& msg) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.posted.push_front(msg);
+}
+
+void ForgetWindowMessages(HWND hwnd) {
+  Queue& q = queue();
+  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+                 q.timers.end());
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+                 q.posted.end());
+}
+
+bool QuitPending() {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return q.quit;
+}
+
+void ProcessPendingMessagesOnce() {
+  display::CurrentDisplay().PollInput(0);
+  std::size_t waiting = 0;
+  {
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    waiting = q.posted.size();
+  }
+  MSG msg;
+  for (std::size_t i = 0; i < waiting && !QuitPending(); ++i) {
+    if (!TakePosted(&msg, nullptr, 0, 0, true)) break;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  while (!QuitPending() && NextInputMessage(&msg)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  // Each due timer fires once per pass.
+  std::vector<std::pair<HWND, UINT_PTR>> fired;
+  while (!QuitPending() && TakeTimer(&msg, nullptr, 0, 0, true)) {
+    auto key = std::make_pair(msg.hwnd, msg.wParam);
+    if (std::find(fired.begin(), fired.end(), key) != fired.end()) break;
+    fired.push_back(key);
+    DispatchMessageA(&msg);
+  }
+  PaintPendingWindows();
+  display::CurrentDisplay().Present();
+}
+
+void RunMessagesFor(int ms) {
+  DWORD end = NowMs() + static_cast<DWORD>(std::max(0, ms));
+  MSG msg;
+  while (!QuitPending()) {
+    int left = static_cast<int>(static_cast<std::int32_t>(end - NowMs()));
+    if (left <= 0) break;
+    if (Retrieve(&msg, nullptr, 0, 0, true)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      continue;
+    }
+    WaitForWork(left);
+  }
+  PaintPendingWindows();
+  display::CurrentDisplay().Present();
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (!proc) return 0;
+  return proc(hwnd, msg, wparam, lparam);
+}
+
+static LRESULT SendOnOtherThread(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, int timeout_ms, bool* done) {
+  auto call = new CrossThreadCall{hwnd, msg, wparam, lparam, {}};
+  std::future<LRESULT> result = call->result.get_future();
+  if (!PostMessageA(nullptr, kCrossThreadSend, 0, reinterpret_cast<LPARAM>(call))) {
+    delete call;
+    *done = false;
+    return 0;
+  }
+  if (timeout_ms < 0) {
+    *done = true;
+    return result.get();
+  }
+  *done = result.wait_for(std::chrono::milliseconds(timeout_ms)) == std::future_status::ready;
+  return *done ? result.get() : 0;
+}
+
+LRESULT WINAPI SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (hwnd == HWND_BROADCAST) {
+    std::vector<HWND> tops = TopLevelOrder();
+    for (HWND top : tops) SendMessageA(top, msg, wparam, lparam);
+    return 0;
+  }
+  if (!IsGuiThread()) {
+    bool done = false;
+    return SendOnOtherThread(hwnd, msg, wparam, lparam, -1, &done);
+  }
+  Window* window = FindWindowRecord(hwnd);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return CallWindowProcA(window->proc, hwnd, msg, wparam, lparam);
+}
+
+LRESULT WINAPI SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT, UINT timeout,
+                                   DWORD_PTR* result) {
+  LRESULT value = 0;
+  if (IsGuiThread()) {
+    if (!FindWindowRecord(hwnd) && hwnd != HWND_BROADCAST) return 0;
+    value = SendMessageA(hwnd, msg, wparam, lparam);
+  } else {
+    bool done = false;
+    value = SendOnOtherThread(hwnd, msg, wparam, lparam, static_cast<int>(timeout), &done);
+    if (!done) {
+      SetLastError(ERROR_TIMEOUT);
+      return 0;
+    }
+  }
+  if (result) *result = static_cast<DWORD_PTR>(value);
+  return 1;
+}
+
+BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  // Window records belong to the GUI thread; another thread's post is checked when dispatched.
+  if (hwnd && hwnd != HWND_BROADCAST && IsGuiThread() && !FindWindowRecord(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  MSG posted{hwnd, msg, wparam, lparam, NowMs(), {0, 0}};
+  Queue& q = queue();
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.posted.push_back(posted);
+  }
+  q.wake.notify_all();
+  return TRUE;
+}
+
+void WINAPI PostQuitMessage(int exit_code) {
+  Queue& q = queue();
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.quit = true;
+    q.quit_code = exit_code;
+  }
+  q.wake.notify_all();
+}
+
+BOOL WINAPI PeekMessageA(LPMSG out, HWND hwnd, UINT min, UINT max, UINT remove) {
+  if (!out) return FALSE;
+  display::CurrentDisplay().PollInput(0);
+  if (!Retrieve(out, hwnd, min, max, (remove & PM_REMOVE) != 0)) return FALSE;
+  Stamp(out);
+  queue().last = *out;
+  return TRUE;
+}
+
+BOOL WINAPI GetMessageA(LPMSG out, HWND hwnd, UINT min, UINT max) {
+  if (!out) return -1;
+  if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !FindWindowRecord(hwnd)) return -1;
+  for (;;) {
+    if (Retrieve(out, hwnd, min, max, true)) {
+      Stamp(out);
+      queue().last = *out;
+      return out->message == WM_QUIT ? FALSE : TRUE;
+    }
+    WaitForWork(10);
+  }
+}
+
+BOOL WINAPI WaitMessage() {
+  WaitForWork(10);
+  return TRUE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG* msg) {
+  if (!msg || msg->message != WM_KEYDOWN) return FALSE;
+  // Printable characters arrive as text input; keys that have a character of their own get it here.
+  unsigned vk = static_cast<unsigned>(msg->wParam);
+  char ch = 0;
+  if (vk == VK_RETURN) ch = '\r';
+  else if (vk == VK_BACK) ch = '\b';
+  else if (vk == VK_TAB) ch = '\t';
+  else if (vk == VK_ESCAPE) ch = 0x1B;
+  else if (vk >= 'A' && vk <= 'Z' && (GetKeyState(VK_CONTROL) & 0x8000)) ch = static_cast<char>(vk - 'A' + 1);
+  if (!ch) return FALSE;
+  PostToFront(MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), msg->lParam, msg->time, msg->pt});
+  return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == kCrossThreadSend && !msg->hwnd) {
+    auto* call = reinterpret_cast<CrossThreadCall*>(msg->lParam);
+    call->result.set_value(SendMessageA(call->hwnd, call->msg, call->wparam, call->lparam));
+    delete call;
+    return 0;
+  }
+  if (msg->message == WM_TIMER && msg->lParam) {
+    for (const Timer& timer : queue().timers)
+      if (timer.hwnd == msg->hwnd && timer.id == msg->wParam &&
+          reinterpret_cast<LPARAM>(timer.proc) == msg->lParam) {
+        timer.proc(msg->hwnd, WM_TIMER, msg->wParam, NowMs());
+        return 0;
+      }
+    return 0;
+  }
+  Window* window = FindWindowRecord(msg->hwnd);
+  if (!window) return 0;
+  if (msg->message != WM_PAINT) return CallWindowProcA(window->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  unsigned serial = window->paint_serial;
+  LRESULT result = CallWindowProcA(window->proc, msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
+  // A procedure that never validates would be sent WM_PAINT forever.
+  if (Window* still = FindWindowRecord(msg->hwnd); still && still->paint_serial == serial) {
+    still->update = PixelRegion();
+    still->erase_pending = false;
+    still->internal_paint = false;
+  }
+  return result;
+}
+
+UINT WINAPI RegisterWindowMessageA(LPCSTR name) {
+  if (!name || !*name) return 0;
+  std::string key = name;
+  for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  Queue& q = queue();
+  auto it = q.registered.find(key);
+  if (it != q.registered.end()) return it->second;
+  UINT id = 0xC100 + static_cast<UINT>(q.registered.size());
+  q.registered[key] = id;
+  return id;
+}
+
+DWORD WINAPI GetMessagePos() {
+  const MSG& last = queue().last;
+  return static_cast<DWORD>(MAKELONG(last.pt.x, last.pt.y));
+}
+
+LONG WINAPI GetMessageTime() { return static_cast<LONG>(queue().last.time); }
+
+UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  if (hwnd && !FindWindowRecord(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  Queue& q = queue();
+  elapse = std::clamp<UINT>(elapse, 10, 0x7FFFFFFF);
+  if (!hwnd) {
+    bool known = false;
+    for (const Timer& t : q.timers) known |= (!t.hwnd && t.id == id);
+    if (!known) id = ++q.next_thread_timer;
+  }
+  for (Timer& timer : q.timers) {
+    if (timer.hwnd == hwnd && timer.id == id) {
+      timer.elapse = elapse;
+      timer.proc = proc;
+      timer.due = NowMs() + elapse;
+      return hwnd ? 1 : id;
+    }
+  }
+  q.timers.push_back(Timer{hwnd, id, elapse, proc, NowMs() + elapse});
+  return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {
+  Queue& q = queue();
+  auto it = std::find_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (it == q.timers.end()) return FALSE;
+  q.timers.erase(it);
+  // A WM_TIMER already retrieved but not dispatched is dropped by DispatchMessage's lookup.
+  return TRUE;
+}
+
+DWORD WINAPI GetTickCount() { return NowMs(); }
+ULONGLONG WINAPI GetTickCount64() { return NowMs(); }
+
+void WINAPI Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+static thread_local DWORD last_error = 0;
+DWORD WINAPI GetLastError() { return last_error; }
+void WINAPI SetLastError(DWORD code) { last_error = code; }
+DWORD WINAPI GetCurrentThreadId() {
+  return static_cast<DWORD>(std::hash<std::thread::id>()(std::this_thread::get_id()));
+}
