@@ -1,0 +1,104 @@
+// The HTML document tree the browser control builds from a page. Strings are UTF-8.
+// Nodes live in an arena owned by the tree, so neither building nor freeing a tree
+// recurses, however deeply the page nests its elements.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace browser {
+
+enum class NodeKind { Document, Element, Text, Comment };
+
+struct Attribute {
+  std::string name;   // lower-case
+  std::string value;  // entities decoded
+};
+
+struct Node {
+  NodeKind kind = NodeKind::Element;
+  std::string name;  // element: lower-case tag name
+  std::string data;  // text or comment content
+  std::vector<Attribute> attributes;  // in source order
+  Node* parent = nullptr;
+  std::vector<Node*> children;
+
+  bool IsElement() const { return kind == NodeKind::Element; }
+  bool Is(std::string_view tag) const { return kind == NodeKind::Element && name == tag; }
+  const std::string* FindAttribute(std::string_view attribute) const;
+  std::string Attr(std::string_view attribute) const;  // empty when absent
+  bool HasAttribute(std::string_view attribute) const { return FindAttribute(attribute) != nullptr; }
+  void SetAttribute(std::string_view attribute, std::string_view value);
+  void RemoveAttribute(std::string_view attribute);
+};
+
+class Tree {
+ public:
+  Tree();
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+
+  Node* NewNode(NodeKind kind, std::string_view name = {});
+  Node* Root() { return root_; }
+  const Node* Root() const { return root_; }
+  Node* DocumentElement() const;  // the HTML element, or null
+  Node* Head() const;
+  Node* Body() const;  // BODY, or FRAMESET for a frame page; null when absent
+  std::size_t NodeCount() const { return nodes_.size(); }
+
+ private:
+  std::deque<Node> nodes_;
+  Node* root_;
+};
+
+// Documents larger than this are cut before parsing, so a hostile page cannot exhaust memory.
+constexpr std::size_t kMaxParsedBytes = 32u << 20;
+// Deeper nesting is flattened: the parser's cost grows with depth times element count.
+constexpr std::size_t kMaxNestingDepth = 512;
+
+// Parses a whole document; never fails (an empty or broken page gives a skeleton tree).
+std::shared_ptr<Tree> ParseDocument(std::string_view utf8);
+// Parses a fragment as the content of a BODY; the nodes join `tree`, without a parent.
+std::vector<Node*> ParseFragment(Tree& tree, std::string_view utf8);
+
+// Tree edits used by innerHTML and pasteHTML.
+void RemoveChildren(Node* parent);
+void InsertChildren(Node* parent, std::size_t position, const std::vector<Node*>& nodes);
+
+// Visits every node below `root` in document order (not `root` itself). `visit` returns
+// false to skip a node's descendants. Iterative: safe for any depth.
+template <class Visit>
+void WalkDescendants(const Node* root, Visit visit) {
+  if (root == nullptr) return;
+  struct Frame {
+    const Node* node;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{root, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.node->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Node* child = top.node->children[top.next++];
+    if (visit(child) && !child->children.empty()) stack.push_back({child, 0});
+  }
+}
+
+// Elements below `root` with the tag name (lower-case; "*" or empty for all), document order.
+std::vector<Node*> ElementsByTag(const Node* root, std::string_view tag);
+// Elements below `root`, but not inside a nested element named `stop` (rows of one table).
+std::vector<Node*> ElementsByTagNotInside(const Node* root, std::string_view tag, std::string_view stop);
+Node* FindById(const Node* root, std::string_view id);
+
+// The character data of the descendants, concatenated (TEXTAREA, OPTION, TITLE, SCRIPT).
+std::string TextContent(const Node* node);
+std::string CollapseWhitespace(std::string_view text);
+
+std::string AsciiLower(std::string_view text);
+
+}  // namespace browser
