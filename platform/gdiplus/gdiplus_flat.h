@@ -1,0 +1,674 @@
+// The GDI+ flat API: start-up, images, graphics, pens, brushes, fonts, string formats,
+// image attributes and matrices. Names, types and constants follow the SDK's flat API;
+// handles are checked, so a null or stale handle gives InvalidParameter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/ole/ole.h"
+#include "platform/win32/win32.h"
+
+// Raw formats and frame dimensions.
+extern const GUID ImageFormatUndefined;
+extern const GUID ImageFormatMemoryBMP;
+extern const GUID ImageFormatBMP;
+extern const GUID ImageFormatEMF;
+extern const GUID ImageFormatWMF;
+extern const GUID ImageFormatJPEG;
+extern const GUID ImageFormatPNG;
+extern const GUID ImageFormatGIF;
+extern const GUID ImageFormatTIFF;
+extern const GUID ImageFormatEXIF;
+extern const GUID ImageFormatIcon;
+extern const GUID FrameDimensionTime;
+extern const GUID FrameDimensionResolution;
+extern const GUID FrameDimensionPage;
+
+// Sized integers of the SDK's base headers that the flat API uses.
+using UINT32 = std::uint32_t;
+using UINT16 = std::uint16_t;
+#ifndef VOID
+#define VOID void
+#endif
+
+// Types live in Gdiplus and the functions in Gdiplus::DllExports, as the SDK has them,
+// so that the program's own wrapper classes may take the same plain names.
+namespace Gdiplus {
+
+enum Status {
+  Ok = 0,
+  GenericError = 1,
+  InvalidParameter = 2,
+  OutOfMemory = 3,
+  ObjectBusy = 4,
+  InsufficientBuffer = 5,
+  NotImplemented = 6,
+  Win32Error = 7,
+  WrongState = 8,
+  Aborted = 9,
+  FileNotFound = 10,
+  ValueOverflow = 11,
+  AccessDenied = 12,
+  UnknownImageFormat = 13,
+  FontFamilyNotFound = 14,
+  FontStyleNotFound = 15,
+  NotTrueTypeFont = 16,
+  UnsupportedGdiplusVersion = 17,
+  GdiplusNotInitialized = 18,
+  PropertyNotFound = 19,
+  PropertyNotSupported = 20,
+  ProfileNotFound = 21
+};
+using GpStatus = Status;
+
+using ARGB = DWORD;
+using REAL = float;
+using PROPID = ULONG;
+using PixelFormat = INT;
+using GraphicsState = UINT;
+using GraphicsContainer = UINT;
+using LANGID = WORD;
+
+// Opaque objects of the flat API.
+struct GpGraphics;
+struct GpImage;
+struct GpBitmap;
+struct GpPen;
+struct GpBrush;
+struct GpSolidFill;
+struct GpFont;
+struct GpFontFamily;
+struct GpFontCollection;
+struct GpStringFormat;
+struct GpImageAttributes;
+struct GpMatrix;
+struct GpCustomLineCap;
+
+enum GpUnit {
+  UnitWorld = 0,
+  UnitDisplay = 1,
+  UnitPixel = 2,
+  UnitPoint = 3,
+  UnitInch = 4,
+  UnitDocument = 5,
+  UnitMillimeter = 6
+};
+using Unit = GpUnit;
+
+enum SmoothingMode {
+  SmoothingModeInvalid = -1,
+  SmoothingModeDefault = 0,
+  SmoothingModeHighSpeed = 1,
+  SmoothingModeHighQuality = 2,
+  SmoothingModeNone = 3,
+  SmoothingModeAntiAlias = 4,
+  SmoothingModeAntiAlias8x8 = 5
+};
+enum PixelOffsetMode {
+  PixelOffsetModeInvalid = -1,
+  PixelOffsetModeDefault = 0,
+  PixelOffsetModeHighSpeed = 1,
+  PixelOffsetModeHighQuality = 2,
+  PixelOffsetModeNone = 3,
+  PixelOffsetModeHalf = 4
+};
+enum InterpolationMode {
+  InterpolationModeInvalid = -1,
+  InterpolationModeDefault = 0,
+  InterpolationModeLowQuality = 1,
+  InterpolationModeHighQuality = 2,
+  InterpolationModeBilinear = 3,
+  InterpolationModeBicubic = 4,
+  InterpolationModeNearestNeighbor = 5,
+  InterpolationModeHighQualityBilinear = 6,
+  InterpolationModeHighQualityBicubic = 7
+};
+enum TextRenderingHint {
+  TextRenderingHintSystemDefault = 0,
+  TextRenderingHintSingleBitPerPixelGridFit = 1,
+  TextRenderingHintSingleBitPerPixel = 2,
+  TextRenderingHintAntiAliasGridFit = 3,
+  TextRenderingHintAntiAlias = 4,
+  TextRenderingHintClearTypeGridFit = 5
+};
+enum CompositingMode { CompositingModeSourceOver = 0, CompositingModeSourceCopy = 1 };
+enum CompositingQuality {
+  CompositingQualityInvalid = -1,
+  CompositingQualityDefault = 0,
+  CompositingQualityHighSpeed = 1,
+  CompositingQualityHighQuality = 2,
+  CompositingQualityGammaCorrected = 3,
+  CompositingQualityAssumeLinear = 4
+};
+enum GpMatrixOrder { MatrixOrderPrepend = 0, MatrixOrderAppend = 1 };
+using MatrixOrder = GpMatrixOrder;
+enum GpFillMode { FillModeAlternate = 0, FillModeWinding = 1 };
+enum GpLineCap {
+  LineCapFlat = 0,
+  LineCapSquare = 1,
+  LineCapRound = 2,
+  LineCapTriangle = 3,
+  LineCapNoAnchor = 0x10,
+  LineCapSquareAnchor = 0x11,
+  LineCapRoundAnchor = 0x12,
+  LineCapDiamondAnchor = 0x13,
+  LineCapArrowAnchor = 0x14,
+  LineCapCustom = 0xff
+};
+using LineCap = GpLineCap;
+enum GpDashCap { DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3 };
+using DashCap = GpDashCap;
+enum GpLineJoin { LineJoinMiter = 0, LineJoinBevel = 1, LineJoinRound = 2, LineJoinMiterClipped = 3 };
+using LineJoin = GpLineJoin;
+enum GpDashStyle {
+  DashStyleSolid = 0,
+  DashStyleDash = 1,
+  DashStyleDot = 2,
+  DashStyleDashDot = 3,
+  DashStyleDashDotDot = 4,
+  DashStyleCustom = 5
+};
+using DashStyle = GpDashStyle;
+enum GpPenAlignment { PenAlignmentCenter = 0, PenAlignmentInset = 1 };
+using PenAlignment = GpPenAlignment;
+enum GpPenType {
+  PenTypeSolidColor = 0,
+  PenTypeHatchFill = 1,
+  PenTypeTextureFill = 2,
+  PenTypePathGradient = 3,
+  PenTypeLinearGradient = 4,
+  PenTypeUnknown = -1
+};
+using PenType = GpPenType;
+enum GpBrushType {
+  BrushTypeSolidColor = 0,
+  BrushTypeHatchFill = 1,
+  BrushTypeTextureFill = 2,
+  BrushTypePathGradient = 3,
+  BrushTypeLinearGradient = 4
+};
+using BrushType = GpBrushType;
+enum FontStyle {
+  FontStyleRegular = 0,
+  FontStyleBold = 1,
+  FontStyleItalic = 2,
+  FontStyleBoldItalic = 3,
+  FontStyleUnderline = 4,
+  FontStyleStrikeout = 8
+};
+enum StringAlignment { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
+enum StringTrimming {
+  StringTrimmingNone = 0,
+  StringTrimmingCharacter = 1,
+  StringTrimmingWord = 2,
+  StringTrimmingEllipsisCharacter = 3,
+  StringTrimmingEllipsisWord = 4,
+  StringTrimmingEllipsisPath = 5
+};
+enum StringDigitSubstitute {
+  StringDigitSubstituteUser = 0,
+  StringDigitSubstituteNone = 1,
+  StringDigitSubstituteNational = 2,
+  StringDigitSubstituteTraditional = 3
+};
+enum HotkeyPrefix { HotkeyPrefixNone = 0, HotkeyPrefixShow = 1, HotkeyPrefixHide = 2 };
+enum StringFormatFlags {
+  StringFormatFlagsDirectionRightToLeft = 0x0001,
+  StringFormatFlagsDirectionVertical = 0x0002,
+  StringFormatFlagsNoFitBlackBox = 0x0004,
+  StringFormatFlagsDisplayFormatControl = 0x0020,
+  StringFormatFlagsNoFontFallback = 0x0400,
+  StringFormatFlagsMeasureTrailingSpaces = 0x0800,
+  StringFormatFlagsNoWrap = 0x1000,
+  StringFormatFlagsLineLimit = 0x2000,
+  StringFormatFlagsNoClip = 0x4000
+};
+enum ColorAdjustType {
+  ColorAdjustTypeDefault = 0,
+  ColorAdjustTypeBitmap = 1,
+  ColorAdjustTypeBrush = 2,
+  ColorAdjustTypePen = 3,
+  ColorAdjustTypeText = 4,
+  ColorAdjustTypeCount = 5,
+  ColorAdjustTypeAny = 6
+};
+enum ColorMatrixFlags { ColorMatrixFlagsDefault = 0, ColorMatrixFlagsSkipGrays = 1, ColorMatrixFlagsAltGray = 2 };
+enum ColorChannelFlags {
+  ColorChannelFlagsC = 0,
+  ColorChannelFlagsM = 1,
+  ColorChannelFlagsY = 2,
+  ColorChannelFlagsK = 3,
+  ColorChannelFlagsLast = 4
+};
+enum WrapMode { WrapModeTile = 0, WrapModeTileFlipX = 1, WrapModeTileFlipY = 2, WrapModeTileFlipXY = 3, WrapModeClamp = 4 };
+using GpWrapMode = WrapMode;
+enum ImageType { ImageTypeUnknown = 0, ImageTypeBitmap = 1, ImageTypeMetafile = 2 };
+enum RotateFlipType {
+  RotateNoneFlipNone = 0,
+  Rotate90FlipNone = 1,
+  Rotate180FlipNone = 2,
+  Rotate270FlipNone = 3,
+  RotateNoneFlipX = 4,
+  Rotate90FlipX = 5,
+  Rotate180FlipX = 6,
+  Rotate270FlipX = 7,
+  RotateNoneFlipY = Rotate180FlipX,
+  Rotate180FlipXY = RotateNoneFlipNone
+};
+enum DebugEventLevel { DebugEventLevelFatal = 0, DebugEventLevelWarning = 1 };
+
+enum ImageFlags {
+  ImageFlagsNone = 0,
+  ImageFlagsScalable = 0x0001,
+  ImageFlagsHasAlpha = 0x0002,
+  ImageFlagsHasTranslucent = 0x0004,
+  ImageFlagsPartiallyScalable = 0x0008,
+  ImageFlagsColorSpaceRGB = 0x0010,
+  ImageFlagsColorSpaceCMYK = 0x0020,
+  ImageFlagsColorSpaceGRAY = 0x0040,
+  ImageFlagsColorSpaceYCBCR = 0x0080,
+  ImageFlagsColorSpaceYCCK = 0x0100,
+  ImageFlagsHasRealDPI = 0x1000,
+  ImageFlagsHasRealPixelSize = 0x2000,
+  ImageFlagsReadOnly = 0x00010000,
+  ImageFlagsCaching = 0x00020000
+};
+
+enum PaletteFlags { PaletteFlagsHasAlpha = 0x0001, PaletteFlagsGrayScale = 0x0002, PaletteFlagsHalftone = 0x0004 };
+
+#define PixelFormatIndexed 0x00010000
+#define PixelFormatGDI 0x00020000
+#define PixelFormatAlpha 0x00040000
+#define PixelFormatPAlpha 0x00080000
+#define PixelFormatExtended 0x00100000
+#define PixelFormatCanonical 0x00200000
+#define PixelFormatUndefined 0
+#define PixelFormatDontCare 0
+#define PixelFormat1bppIndexed (1 | (1 << 8) | PixelFormatIndexed | PixelFormatGDI)
+#define PixelFormat4bppIndexed (2 | (4 << 8) | PixelFormatIndexed | PixelFormatGDI)
+#define PixelFormat8bppIndexed (3 | (8 << 8) | PixelFormatIndexed | PixelFormatGDI)
+#define PixelFormat16bppGrayScale (4 | (16 << 8) | PixelFormatExtended)
+#define PixelFormat16bppRGB555 (5 | (16 << 8) | PixelFormatGDI)
+#define PixelFormat16bppRGB565 (6 | (16 << 8) | PixelFormatGDI)
+#define PixelFormat16bppARGB1555 (7 | (16 << 8) | PixelFormatAlpha | PixelFormatGDI)
+#define PixelFormat24bppRGB (8 | (24 << 8) | PixelFormatGDI)
+#define PixelFormat32bppRGB (9 | (32 << 8) | PixelFormatGDI)
+#define PixelFormat32bppARGB (10 | (32 << 8) | PixelFormatAlpha | PixelFormatGDI | PixelFormatCanonical)
+#define PixelFormat32bppPARGB (11 | (32 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatGDI)
+#define PixelFormat48bppRGB (12 | (48 << 8) | PixelFormatExtended)
+#define PixelFormat64bppARGB (13 | (64 << 8) | PixelFormatAlpha | PixelFormatCanonical | PixelFormatExtended)
+#define PixelFormat64bppPARGB (14 | (64 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatExtended)
+#define PixelFormat32bppCMYK (15 | (32 << 8))
+
+#define PropertyTagTypeByte 1
+#define PropertyTagTypeASCII 2
+#define PropertyTagTypeShort 3
+#define PropertyTagTypeLong 4
+#define PropertyTagTypeRational 5
+#define PropertyTagTypeUndefined 7
+#define PropertyTagTypeSLONG 9
+#define PropertyTagTypeSRational 10
+#define PropertyTagFrameDelay 0x5100
+#define PropertyTagLoopCount 0x5101
+
+struct GdiplusStartupInput {
+  UINT32 GdiplusVersion = 1;
+  void (*DebugEventCallback)(DebugEventLevel level, CHAR* message) = nullptr;
+  BOOL SuppressBackgroundThread = FALSE;
+  BOOL SuppressExternalCodecs = FALSE;
+};
+struct GdiplusStartupOutput {
+  Status (*NotificationHook)(ULONG_PTR* token) = nullptr;
+  void (*NotificationUnhook)(ULONG_PTR token) = nullptr;
+};
+
+struct PointF {
+  REAL X;
+  REAL Y;
+};
+struct Point {
+  INT X;
+  INT Y;
+};
+struct RectF {
+  REAL X;
+  REAL Y;
+  REAL Width;
+  REAL Height;
+};
+struct Rect {
+  INT X;
+  INT Y;
+  INT Width;
+  INT Height;
+};
+using GpPointF = PointF;
+using GpPoint = Point;
+using GpRectF = RectF;
+using GpRect = Rect;
+
+struct PropertyItem {
+  PROPID id;
+  ULONG length;
+  WORD type;
+  VOID* value;
+};
+struct ColorPalette {
+  UINT Flags;
+  UINT Count;
+  ARGB Entries[1];
+};
+struct ColorMatrix {
+  REAL m[5][5];
+};
+struct ColorMap {
+  ARGB oldColor;
+  ARGB newColor;
+};
+struct CharacterRange {
+  INT First;
+  INT Length;
+};
+
+using ImageAbort = BOOL (*)(VOID*);
+using DrawImageAbort = ImageAbort;
+using GetThumbnailImageAbort = ImageAbort;
+
+namespace DllExports {
+
+// Start-up and memory
+Status WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
+void WINAPI GdiplusShutdown(ULONG_PTR token);
+void* WINAPI GdipAlloc(size_t size);
+void WINAPI GdipFree(void* ptr);
+
+// Images
+Status WINAPI GdipLoadImageFromStream(IStream* stream, GpImage** image);
+Status WINAPI GdipLoadImageFromStreamICM(IStream* stream, GpImage** image);
+Status WINAPI GdipLoadImageFromFile(const WCHAR* filename, GpImage** image);
+Status WINAPI GdipLoadImageFromFileICM(const WCHAR* filename, GpImage** image);
+Status WINAPI GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
+                                        GpBitmap** bitmap);
+Status WINAPI GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap);
+Status WINAPI GdipCloneImage(GpImage* image, GpImage** clone);
+Status WINAPI GdipDisposeImage(GpImage* image);
+Status WINAPI GdipGetImageWidth(GpImage* image, UINT* width);
+Status WINAPI GdipGetImageHeight(GpImage* image, UINT* height);
+Status WINAPI GdipGetImageRawFormat(GpImage* image, GUID* format);
+Status WINAPI GdipGetImageType(GpImage* image, ImageType* type);
+Status WINAPI GdipGetImagePixelFormat(GpImage* image, PixelFormat* format);
+Status WINAPI GdipGetImageFlags(GpImage* image, UINT* flags);
+Status WINAPI GdipGetImageHorizontalResolution(GpImage* image, REAL* resolution);
+Status WINAPI GdipGetImageVerticalResolution(GpImage* image, REAL* resolution);
+Status WINAPI GdipGetImageBounds(GpImage* image, GpRectF* rect, GpUnit* unit);
+Status WINAPI GdipGetImageDimension(GpImage* image, REAL* width, REAL* height);
+Status WINAPI GdipGetImageThumbnail(GpImage* image, UINT width, UINT height, GpImage** thumbnail,
+                                    GetThumbnailImageAbort callback, VOID* data);
+Status WINAPI GdipImageGetFrameDimensionsCount(GpImage* image, UINT* count);
+Status WINAPI GdipImageGetFrameDimensionsList(GpImage* image, GUID* dimensions, UINT count);
+Status WINAPI GdipImageGetFrameCount(GpImage* image, const GUID* dimension, UINT* count);
+Status WINAPI GdipImageSelectActiveFrame(GpImage* image, const GUID* dimension, UINT index);
+Status WINAPI GdipImageRotateFlip(GpImage* image, RotateFlipType type);
+Status WINAPI GdipGetPropertyCount(GpImage* image, UINT* count);
+Status WINAPI GdipGetPropertyIdList(GpImage* image, UINT count, PROPID* list);
+Status WINAPI GdipGetPropertyItemSize(GpImage* image, PROPID id, UINT* size);
+Status WINAPI GdipGetPropertyItem(GpImage* image, PROPID id, UINT size, PropertyItem* buffer);
+Status WINAPI GdipGetPropertySize(GpImage* image, UINT* total_size, UINT* count);
+Status WINAPI GdipGetAllPropertyItems(GpImage* image, UINT total_size, UINT count, PropertyItem* items);
+Status WINAPI GdipSetPropertyItem(GpImage* image, const PropertyItem* item);
+Status WINAPI GdipRemovePropertyItem(GpImage* image, PROPID id);
+Status WINAPI GdipGetImagePaletteSize(GpImage* image, INT* size);
+Status WINAPI GdipGetImagePalette(GpImage* image, ColorPalette* palette, INT size);
+Status WINAPI GdipSetImagePalette(GpImage* image, const ColorPalette* palette);
+Status WINAPI GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color);
+Status WINAPI GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color);
+
+// Graphics
+Status WINAPI GdipCreateFromHDC(HDC hdc, GpGraphics** graphics);
+Status WINAPI GdipCreateFromHDC2(HDC hdc, HANDLE device, GpGraphics** graphics);
+Status WINAPI GdipCreateFromHWND(HWND hwnd, GpGraphics** graphics);
+Status WINAPI GdipCreateFromHWNDICM(HWND hwnd, GpGraphics** graphics);
+Status WINAPI GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
+Status WINAPI GdipDeleteGraphics(GpGraphics* graphics);
+Status WINAPI GdipGetDC(GpGraphics* graphics, HDC* hdc);
+Status WINAPI GdipReleaseDC(GpGraphics* graphics, HDC hdc);
+Status WINAPI GdipFlush(GpGraphics* graphics, INT intention);
+Status WINAPI GdipSetSmoothingMode(GpGraphics* graphics, SmoothingMode mode);
+Status WINAPI GdipGetSmoothingMode(GpGraphics* graphics, SmoothingMode* mode);
+Status WINAPI GdipSetPixelOffsetMode(GpGraphics* graphics, PixelOffsetMode mode);
+Status WINAPI GdipGetPixelOffsetMode(GpGraphics* graphics, PixelOffsetMode* mode);
+Status WINAPI GdipSetInterpolationMode(GpGraphics* graphics, InterpolationMode mode);
+Status WINAPI GdipGetInterpolationMode(GpGraphics* graphics, InterpolationMode* mode);
+Status WINAPI GdipSetTextRenderingHint(GpGraphics* graphics, TextRenderingHint hint);
+Status WINAPI GdipGetTextRenderingHint(GpGraphics* graphics, TextRenderingHint* hint);
+Status WINAPI GdipSetTextContrast(GpGraphics* graphics, UINT contrast);
+Status WINAPI GdipGetTextContrast(GpGraphics* graphics, UINT* contrast);
+Status WINAPI GdipSetCompositingMode(GpGraphics* graphics, CompositingMode mode);
+Status WINAPI GdipGetCompositingMode(GpGraphics* graphics, CompositingMode* mode);
+Status WINAPI GdipSetCompositingQuality(GpGraphics* graphics, CompositingQuality quality);
+Status WINAPI GdipGetCompositingQuality(GpGraphics* graphics, CompositingQuality* quality);
+Status WINAPI GdipSetRenderingOrigin(GpGraphics* graphics, INT x, INT y);
+Status WINAPI GdipGetRenderingOrigin(GpGraphics* graphics, INT* x, INT* y);
+Status WINAPI GdipSetPageUnit(GpGraphics* graphics, GpUnit unit);
+Status WINAPI GdipGetPageUnit(GpGraphics* graphics, GpUnit* unit);
+Status WINAPI GdipSetPageScale(GpGraphics* graphics, REAL scale);
+Status WINAPI GdipGetPageScale(GpGraphics* graphics, REAL* scale);
+Status WINAPI GdipGetDpiX(GpGraphics* graphics, REAL* dpi);
+Status WINAPI GdipGetDpiY(GpGraphics* graphics, REAL* dpi);
+Status WINAPI GdipSetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
+Status WINAPI GdipGetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
+Status WINAPI GdipResetWorldTransform(GpGraphics* graphics);
+Status WINAPI GdipMultiplyWorldTransform(GpGraphics* graphics, const GpMatrix* matrix, GpMatrixOrder order);
+Status WINAPI GdipTranslateWorldTransform(GpGraphics* graphics, REAL dx, REAL dy, GpMatrixOrder order);
+Status WINAPI GdipScaleWorldTransform(GpGraphics* graphics, REAL sx, REAL sy, GpMatrixOrder order);
+Status WINAPI GdipRotateWorldTransform(GpGraphics* graphics, REAL angle, GpMatrixOrder order);
+Status WINAPI GdipGraphicsClear(GpGraphics* graphics, ARGB color);
+
+// Drawing
+Status WINAPI GdipDrawLine(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2, REAL y2);
+Status WINAPI GdipDrawLineI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, INT x2, INT y2);
+Status WINAPI GdipDrawLines(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
+Status WINAPI GdipDrawLinesI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
+Status WINAPI GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height);
+Status WINAPI GdipDrawRectangleI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height);
+Status WINAPI GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
+Status WINAPI GdipFillRectangleI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height);
+Status WINAPI GdipDrawEllipse(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height);
+Status WINAPI GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
+Status WINAPI GdipDrawImage(GpGraphics* graphics, GpImage* image, REAL x, REAL y);
+Status WINAPI GdipDrawImageI(GpGraphics* graphics, GpImage* image, INT x, INT y);
+Status WINAPI GdipDrawImageRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL width, REAL height);
+Status WINAPI GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width, INT height);
+Status WINAPI GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image, REAL dstx, REAL dsty, REAL dstwidth,
+                                    REAL dstheight, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
+                                    GpUnit src_unit, const GpImageAttributes* attributes,
+                                    DrawImageAbort callback, VOID* callback_data);
+Status WINAPI GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, INT dstx, INT dsty, INT dstwidth,
+                                     INT dstheight, INT srcx, INT srcy, INT srcwidth, INT srcheight,
+                                     GpUnit src_unit, const GpImageAttributes* attributes,
+                                     DrawImageAbort callback, VOID* callback_data);
+// Three points: the destination's upper-left, upper-right and lower-left corners.
+Status WINAPI GdipDrawImagePoints(GpGraphics* graphics, GpImage* image, const GpPointF* points, INT count);
+Status WINAPI GdipDrawImagePointsI(GpGraphics* graphics, GpImage* image, const GpPoint* points, INT count);
+Status WINAPI GdipDrawImagePointsRect(GpGraphics* graphics, GpImage* image, const GpPointF* points, INT count,
+                                      REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight, GpUnit src_unit,
+                                      const GpImageAttributes* attributes, DrawImageAbort callback,
+                                      VOID* callback_data);
+Status WINAPI GdipDrawImagePointsRectI(GpGraphics* graphics, GpImage* image, const GpPoint* points, INT count,
+                                       INT srcx, INT srcy, INT srcwidth, INT srcheight, GpUnit src_unit,
+                                       const GpImageAttributes* attributes, DrawImageAbort callback,
+                                       VOID* callback_data);
+
+// Matrices
+Status WINAPI GdipCreateMatrix(GpMatrix** matrix);
+Status WINAPI GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy, GpMatrix** matrix);
+Status WINAPI GdipCloneMatrix(GpMatrix* matrix, GpMatrix** clone);
+Status WINAPI GdipDeleteMatrix(GpMatrix* matrix);
+Status WINAPI GdipGetMatrixElements(const GpMatrix* matrix, REAL* elements);
+Status WINAPI GdipSetMatrixElements(GpMatrix* matrix, REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy);
+
+// Pens
+Status WINAPI GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** pen);
+Status WINAPI GdipCreatePen2(GpBrush* brush, REAL width, GpUnit unit, GpPen** pen);
+Status WINAPI GdipClonePen(GpPen* pen, GpPen** clone);
+Status WINAPI GdipDeletePen(GpPen* pen);
+Status WINAPI GdipSetPenWidth(GpPen* pen, REAL width);
+Status WINAPI GdipGetPenWidth(GpPen* pen, REAL* width);
+Status WINAPI GdipSetPenUnit(GpPen* pen, GpUnit unit);
+Status WINAPI GdipGetPenUnit(GpPen* pen, GpUnit* unit);
+Status WINAPI GdipSetPenLineCap197819(GpPen* pen, GpLineCap start, GpLineCap end, GpDashCap dash);
+Status WINAPI GdipSetPenStartCap(GpPen* pen, GpLineCap cap);
+Status WINAPI GdipSetPenEndCap(GpPen* pen, GpLineCap cap);
+Status WINAPI GdipSetPenDashCap197819(GpPen* pen, GpDashCap cap);
+Status WINAPI GdipGetPenStartCap(GpPen* pen, GpLineCap* cap);
+Status WINAPI GdipGetPenEndCap(GpPen* pen, GpLineCap* cap);
+Status WINAPI GdipGetPenDashCap197819(GpPen* pen, GpDashCap* cap);
+Status WINAPI GdipSetPenLineJoin(GpPen* pen, GpLineJoin join);
+Status WINAPI GdipGetPenLineJoin(GpPen* pen, GpLineJoin* join);
+Status WINAPI GdipSetPenCustomStartCap(GpPen* pen, GpCustomLineCap* cap);
+Status WINAPI GdipGetPenCustomStartCap(GpPen* pen, GpCustomLineCap** cap);
+Status WINAPI GdipSetPenCustomEndCap(GpPen* pen, GpCustomLineCap* cap);
+Status WINAPI GdipGetPenCustomEndCap(GpPen* pen, GpCustomLineCap** cap);
+Status WINAPI GdipSetPenMiterLimit(GpPen* pen, REAL limit);
+Status WINAPI GdipGetPenMiterLimit(GpPen* pen, REAL* limit);
+Status WINAPI GdipSetPenMode(GpPen* pen, GpPenAlignment mode);
+Status WINAPI GdipGetPenMode(GpPen* pen, GpPenAlignment* mode);
+Status WINAPI GdipSetPenTransform(GpPen* pen, GpMatrix* matrix);
+Status WINAPI GdipGetPenTransform(GpPen* pen, GpMatrix* matrix);
+Status WINAPI GdipResetPenTransform(GpPen* pen);
+Status WINAPI GdipMultiplyPenTransform(GpPen* pen, const GpMatrix* matrix, GpMatrixOrder order);
+Status WINAPI GdipTranslatePenTransform(GpPen* pen, REAL dx, REAL dy, GpMatrixOrder order);
+Status WINAPI GdipScalePenTransform(GpPen* pen, REAL sx, REAL sy, GpMatrixOrder order);
+Status WINAPI GdipRotatePenTransform(GpPen* pen, REAL angle, GpMatrixOrder order);
+Status WINAPI GdipSetPenColor(GpPen* pen, ARGB color);
+Status WINAPI GdipGetPenColor(GpPen* pen, ARGB* color);
+Status WINAPI GdipSetPenBrushFill(GpPen* pen, GpBrush* brush);
+Status WINAPI GdipGetPenBrushFill(GpPen* pen, GpBrush** brush);
+Status WINAPI GdipGetPenFillType(GpPen* pen, GpPenType* type);
+Status WINAPI GdipGetPenDashStyle(GpPen* pen, GpDashStyle* style);
+Status WINAPI GdipSetPenDashStyle(GpPen* pen, GpDashStyle style);
+Status WINAPI GdipGetPenDashOffset(GpPen* pen, REAL* offset);
+Status WINAPI GdipSetPenDashOffset(GpPen* pen, REAL offset);
+Status WINAPI GdipGetPenDashCount(GpPen* pen, INT* count);
+Status WINAPI GdipSetPenDashArray(GpPen* pen, const REAL* dashes, INT count);
+Status WINAPI GdipGetPenDashArray(GpPen* pen, REAL* dashes, INT count);
+Status WINAPI GdipGetPenCompoundCount(GpPen* pen, INT* count);
+Status WINAPI GdipSetPenCompoundArray(GpPen* pen, const REAL* values, INT count);
+Status WINAPI GdipGetPenCompoundArray(GpPen* pen, REAL* values, INT count);
+
+// Brushes
+Status WINAPI GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
+Status WINAPI GdipSetSolidFillColor(GpSolidFill* brush, ARGB color);
+Status WINAPI GdipGetSolidFillColor(GpSolidFill* brush, ARGB* color);
+Status WINAPI GdipCloneBrush(GpBrush* brush, GpBrush** clone);
+Status WINAPI GdipDeleteBrush(GpBrush* brush);
+Status WINAPI GdipGetBrushType(GpBrush* brush, GpBrushType* type);
+
+// Font families and collections
+Status WINAPI GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection* collection,
+                                           GpFontFamily** family);
+Status WINAPI GdipDeleteFontFamily(GpFontFamily* family);
+Status WINAPI GdipCloneFontFamily(GpFontFamily* family, GpFontFamily** clone);
+Status WINAPI GdipGetGenericFontFamilySansSerif(GpFontFamily** family);
+Status WINAPI GdipGetGenericFontFamilySerif(GpFontFamily** family);
+Status WINAPI GdipGetGenericFontFamilyMonospace(GpFontFamily** family);
+// `name` holds LF_FACESIZE (32) units.
+Status WINAPI GdipGetFamilyName(const GpFontFamily* family, WCHAR name[LF_FACESIZE], LANGID language);
+Status WINAPI GdipIsStyleAvailable(const GpFontFamily* family, INT style, BOOL* available);
+Status WINAPI GdipGetEmHeight(const GpFontFamily* family, INT style, UINT16* height);
+Status WINAPI GdipGetCellAscent(const GpFontFamily* family, INT style, UINT16* ascent);
+Status WINAPI GdipGetCellDescent(const GpFontFamily* family, INT style, UINT16* descent);
+Status WINAPI GdipGetLineSpacing(const GpFontFamily* family, INT style, UINT16* spacing);
+Status WINAPI GdipNewInstalledFontCollection(GpFontCollection** collection);
+Status WINAPI GdipNewPrivateFontCollection(GpFontCollection** collection);
+Status WINAPI GdipDeletePrivateFontCollection(GpFontCollection** collection);
+Status WINAPI GdipPrivateAddFontFile(GpFontCollection* collection, const WCHAR* filename);
+Status WINAPI GdipGetFontCollectionFamilyCount(GpFontCollection* collection, INT* count);
+Status WINAPI GdipGetFontCollectionFamilyList(GpFontCollection* collection, INT wanted, GpFontFamily** families,
+                                              INT* found);
+
+// Fonts
+Status WINAPI GdipCreateFont(const GpFontFamily* family, REAL size, INT style, INT unit, GpFont** font);
+Status WINAPI GdipCreateFontFromDC(HDC hdc, GpFont** font);
+Status WINAPI GdipCreateFontFromLogfontA(HDC hdc, const LOGFONTA* logfont, GpFont** font);
+Status WINAPI GdipCloneFont(GpFont* font, GpFont** clone);
+Status WINAPI GdipDeleteFont(GpFont* font);
+Status WINAPI GdipGetFamily(GpFont* font, GpFontFamily** family);
+Status WINAPI GdipGetFontStyle(GpFont* font, INT* style);
+Status WINAPI GdipGetFontSize(GpFont* font, REAL* size);
+Status WINAPI GdipGetFontUnit(GpFont* font, GpUnit* unit);
+Status WINAPI GdipGetFontHeight(const GpFont* font, const GpGraphics* graphics, REAL* height);
+Status WINAPI GdipGetFontHeightGivenDPI(const GpFont* font, REAL dpi, REAL* height);
+Status WINAPI GdipGetLogFontA(GpFont* font, GpGraphics* graphics, LOGFONTA* logfont);
+
+// String formats
+Status WINAPI GdipCreateStringFormat(INT flags, LANGID language, GpStringFormat** format);
+Status WINAPI GdipStringFormatGetGenericDefault(GpStringFormat** format);
+Status WINAPI GdipStringFormatGetGenericTypographic(GpStringFormat** format);
+Status WINAPI GdipCloneStringFormat(const GpStringFormat* format, GpStringFormat** clone);
+Status WINAPI GdipDeleteStringFormat(GpStringFormat* format);
+Status WINAPI GdipSetStringFormatFlags(GpStringFormat* format, INT flags);
+Status WINAPI GdipGetStringFormatFlags(const GpStringFormat* format, INT* flags);
+Status WINAPI GdipSetStringFormatAlign(GpStringFormat* format, StringAlignment align);
+Status WINAPI GdipGetStringFormatAlign(const GpStringFormat* format, StringAlignment* align);
+Status WINAPI GdipSetStringFormatLineAlign(GpStringFormat* format, StringAlignment align);
+Status WINAPI GdipGetStringFormatLineAlign(const GpStringFormat* format, StringAlignment* align);
+Status WINAPI GdipSetStringFormatTrimming(GpStringFormat* format, StringTrimming trimming);
+Status WINAPI GdipGetStringFormatTrimming(const GpStringFormat* format, StringTrimming* trimming);
+Status WINAPI GdipSetStringFormatHotkeyPrefix(GpStringFormat* format, INT prefix);
+Status WINAPI GdipGetStringFormatHotkeyPrefix(const GpStringFormat* format, INT* prefix);
+Status WINAPI GdipSetStringFormatTabStops(GpStringFormat* format, REAL first_offset, INT count, const REAL* stops);
+Status WINAPI GdipGetStringFormatTabStopCount(const GpStringFormat* format, INT* count);
+Status WINAPI GdipGetStringFormatTabStops(const GpStringFormat* format, INT count, REAL* first_offset, REAL* stops);
+Status WINAPI GdipSetStringFormatDigitSubstitution(GpStringFormat* format, LANGID language,
+                                                   StringDigitSubstitute method);
+Status WINAPI GdipGetStringFormatDigitSubstitution(const GpStringFormat* format, LANGID* language,
+                                                   StringDigitSubstitute* method);
+Status WINAPI GdipSetStringFormatMeasurableCharacterRanges(GpStringFormat* format, INT count,
+                                                           const CharacterRange* ranges);
+Status WINAPI GdipGetStringFormatMeasurableCharacterRangeCount(const GpStringFormat* format, INT* count);
+
+// Text
+Status WINAPI GdipDrawString(GpGraphics* graphics, const WCHAR* string, INT length, const GpFont* font,
+                             const RectF* layout, const GpStringFormat* format, const GpBrush* brush);
+Status WINAPI GdipMeasureString(GpGraphics* graphics, const WCHAR* string, INT length, const GpFont* font,
+                                const RectF* layout, const GpStringFormat* format, RectF* bounds,
+                                INT* codepoints_fitted, INT* lines_filled);
+
+// Image attributes
+Status WINAPI GdipCreateImageAttributes(GpImageAttributes** attributes);
+Status WINAPI GdipCloneImageAttributes(const GpImageAttributes* attributes, GpImageAttributes** clone);
+Status WINAPI GdipDisposeImageAttributes(GpImageAttributes* attributes);
+Status WINAPI GdipSetImageAttributesToIdentity(GpImageAttributes* attributes, ColorAdjustType type);
+Status WINAPI GdipResetImageAttributes(GpImageAttributes* attributes, ColorAdjustType type);
+Status WINAPI GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, ColorAdjustType type, BOOL enable,
+                                                const ColorMatrix* color_matrix, const ColorMatrix* gray_matrix,
+                                                ColorMatrixFlags flags);
+Status WINAPI GdipSetImageAttributesThreshold(GpImageAttributes* attributes, ColorAdjustType type, BOOL enable,
+                                              REAL threshold);
+Status WINAPI GdipSetImageAttributesGamma(GpImageAttributes* attributes, ColorAdjustType type, BOOL enable,
+                                          REAL gamma);
+Status WINAPI GdipSetImageAttributesNoOp(GpImageAttributes* attributes, ColorAdjustType type, BOOL enable);
+Status WINAPI GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdjustType type, BOOL enable,
+                                              ARGB low, ARGB high);
+Status WINAPI GdipSetImageAttributesOutputChannel(GpImageAttributes* attributes, ColorAdjustType type, BOOL enable,
+                                                  ColorChannelFlags flags);
+Status WINAPI GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* attributes, ColorAdjustType type,
+                                                              BOOL enable, const WCHAR* profile);
+Status WINAPI GdipSetImageAttributesRemapTable(GpImageAttributes* attributes, ColorAdjustType type, BOOL enable,
+                                               UINT count, const ColorMap* map);
+Status WINAPI GdipSetImageAttributesWrapMode(GpImageAttributes* attributes, WrapMode wrap, ARGB color, BOOL clamp);
+Status WINAPI GdipGetImageAttributesAdjustedPalette(GpImageAttributes* attributes, ColorPalette* palette,
+                                                    ColorAdjustType type);
+
+}  // namespace DllExports
+}  // namespace Gdiplus
+
+namespace gdiplus {
+// Objects handed out and not yet deleted or disposed (images, graphics, pens, brushes,
+// fonts, families, formats, attributes, matrices, private collections).
+int LiveGdiplusObjectCount();
+// True between a successful GdiplusStartup and the matching GdiplusShutdown.
+bool IsStarted();
+}  // namespace gdiplus

@@ -1,0 +1,234 @@
+// The objects behind the flat API's handles, and the registry that tells live
+// handles from null, stale or mistyped ones.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdiplus/gdiplus_flat.h"
+#include "platform/gdiplus/image_decode.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace gdiplus {
+
+enum class Kind { Image, Graphics, Pen, Brush, Font, FontFamily, FontCollection, StringFormat, ImageAttributes, Matrix };
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Kind kind;
+};
+
+// Registers an object the caller owns (counted) or one the layer owns (not counted).
+void Register(Object* object, bool counted = true);
+void Unregister(Object* object);
+bool IsLive(const void* handle, Kind kind);
+// False for objects the layer owns (a collection's families, the installed collection).
+bool IsCounted(const void* handle);
+
+template <class T>
+T* Live(const void* handle) {
+  if (!IsLive(handle, T::kKind)) return nullptr;
+  return static_cast<T*>(static_cast<Object*>(const_cast<void*>(handle)));
+}
+
+// Hands a new object out through `out`: registers it and converts to the flat handle type.
+template <class Handle, class T>
+Status HandOut(std::unique_ptr<T> object, Handle** out) {
+  Register(object.get());
+  *out = reinterpret_cast<Handle*>(static_cast<Object*>(object.release()));
+  return Ok;
+}
+
+template <class T>
+Status Destroy(const void* handle) {
+  T* object = Live<T>(handle);
+  if (object == nullptr) return InvalidParameter;
+  Unregister(object);
+  delete object;
+  return Ok;
+}
+
+// A 2-D affine matrix as cairo holds it.
+struct Matrix : Object {
+  static constexpr Kind kKind = Kind::Matrix;
+  Matrix() : Object(kKind) { cairo_matrix_init_identity(&m); }
+  cairo_matrix_t m;
+};
+
+// Multiplies `target` by `by` in GDI+'s order (prepend: `by` applies first).
+void MultiplyMatrix(cairo_matrix_t& target, const cairo_matrix_t& by, GpMatrixOrder order);
+
+struct Brush : Object {
+  static constexpr Kind kKind = Kind::Brush;
+  Brush() : Object(kKind) {}
+  GpBrushType type = BrushTypeSolidColor;
+  ARGB color = 0;
+};
+
+struct Pen : Object {
+  static constexpr Kind kKind = Kind::Pen;
+  Pen() : Object(kKind) { cairo_matrix_init_identity(&transform); }
+  ARGB color = 0xff000000;
+  REAL width = 1;
+  GpUnit unit = UnitWorld;
+  GpLineCap start_cap = LineCapFlat, end_cap = LineCapFlat;
+  GpDashCap dash_cap = DashCapFlat;
+  GpLineJoin join = LineJoinMiter;
+  REAL miter_limit = 10;
+  GpPenAlignment alignment = PenAlignmentCenter;
+  GpDashStyle dash_style = DashStyleSolid;
+  REAL dash_offset = 0;
+  std::vector<REAL> dashes;
+  std::vector<REAL> compound;
+  cairo_matrix_t transform;
+  bool has_brush = false;
+  Brush brush;
+};
+
+struct Image : Object {
+  static constexpr Kind kKind = Kind::Image;
+  Image() : Object(kKind) {}
+  ~Image() override;
+  gdiplus_decode::DecodedImage decoded;  // frames are the pixels, whether decoded or created
+  GUID raw_format{};
+  PixelFormat pixel_format = PixelFormat32bppARGB;
+  UINT flags = 0;
+  int active_frame = 0;
+  IStream* stream = nullptr;  // the stream it was loaded from, held as GDI+ holds it
+  std::vector<std::uint8_t> palette_block;  // set by GdipSetImagePalette, else from the decoder
+
+  cairo_surface_t* Surface() const { return decoded.frames[active_frame].surface; }
+  int Width() const { return cairo_image_surface_get_width(Surface()); }
+  int Height() const { return cairo_image_surface_get_height(Surface()); }
+};
+
+struct FontFamily : Object {
+  static constexpr Kind kKind = Kind::FontFamily;
+  FontFamily() : Object(kKind) {}
+  std::u16string name;         // as the caller asked for it
+  std::string fontconfig_name;  // the installed family it resolves to (UTF-8)
+};
+
+struct FontCollection : Object {
+  static constexpr Kind kKind = Kind::FontCollection;
+  FontCollection() : Object(kKind) {}
+  bool installed = false;
+  std::vector<std::string> files;                       // private collections
+  std::vector<std::unique_ptr<FontFamily>> families;    // owned by the collection
+};
+
+struct Font : Object {
+  static constexpr Kind kKind = Kind::Font;
+  Font() : Object(kKind) {}
+  FontFamily family;  // a copy: the font outlives the family it was made from
+  REAL size = 0;
+  INT style = FontStyleRegular;
+  GpUnit unit = UnitPoint;
+};
+
+struct StringFormat : Object {
+  static constexpr Kind kKind = Kind::StringFormat;
+  StringFormat() : Object(kKind) {}
+  INT flags = 0;
+  LANGID language = 0;
+  StringAlignment align = StringAlignmentNear;
+  StringAlignment line_align = StringAlignmentNear;
+  StringTrimming trimming = StringTrimmingCharacter;
+  INT hotkey_prefix = HotkeyPrefixNone;
+  REAL first_tab_offset = 0;
+  std::vector<REAL> tab_stops;
+  LANGID digit_language = 0;
+  StringDigitSubstitute digit_method = StringDigitSubstituteUser;
+  std::vector<CharacterRange> ranges;
+};
+
+// One colour-adjust type's settings.
+struct ColorAdjust {
+  bool no_op = false;
+  bool has_matrix = false;
+  ColorMatrix matrix{};
+  bool has_gray_matrix = false;
+  ColorMatrix gray_matrix{};
+  ColorMatrixFlags matrix_flags = ColorMatrixFlagsDefault;
+  bool has_threshold = false;
+  REAL threshold = 0;
+  bool has_gamma = false;
+  REAL gamma = 1;
+  bool has_color_key = false;
+  ARGB key_low = 0, key_high = 0;
+  bool has_output_channel = false;
+  ColorChannelFlags output_channel = ColorChannelFlagsC;
+  std::u16string output_profile;
+  std::vector<ColorMap> remap;
+
+  bool IsIdentity() const {
+    return !has_matrix && !has_threshold && !has_gamma && !has_color_key && !has_output_channel && remap.empty();
+  }
+};
+
+struct ImageAttributes : Object {
+  static constexpr Kind kKind = Kind::ImageAttributes;
+  ImageAttributes() : Object(kKind) {}
+  ColorAdjust adjust[ColorAdjustTypeCount];
+  bool type_set[ColorAdjustTypeCount] = {};
+  WrapMode wrap = WrapModeClamp;
+  ARGB wrap_color = 0;
+
+  // The settings used for `type`: its own when set, else the default type's.
+  const ColorAdjust& For(ColorAdjustType type) const {
+    return type_set[type] ? adjust[type] : adjust[ColorAdjustTypeDefault];
+  }
+};
+
+// Applies the settings to one non-premultiplied colour.
+ARGB AdjustColor(const ColorAdjust& adjust, ARGB color);
+
+struct Graphics : Object {
+  static constexpr Kind kKind = Kind::Graphics;
+  Graphics() : Object(kKind) { cairo_matrix_init_identity(&world); }
+  ~Graphics() override;
+  cairo_t* cr = nullptr;
+  HDC hdc = nullptr;       // the DC it was made on, if any
+  HWND hwnd = nullptr;     // the window it was made for, if any
+  bool dc_taken = false;   // GdipGetDC handed the DC out
+  double origin_x = 0, origin_y = 0;  // device origin within the surface
+  cairo_matrix_t world;
+  SmoothingMode smoothing = SmoothingModeNone;
+  PixelOffsetMode pixel_offset = PixelOffsetModeNone;
+  InterpolationMode interpolation = InterpolationModeBilinear;
+  TextRenderingHint text_hint = TextRenderingHintSystemDefault;
+  UINT text_contrast = 4;
+  CompositingMode compositing = CompositingModeSourceOver;
+  CompositingQuality compositing_quality = CompositingQualityDefault;
+  GpUnit page_unit = UnitDisplay;
+  REAL page_scale = 1;
+  INT rendering_origin_x = 0, rendering_origin_y = 0;
+  REAL dpi = 96;
+  std::function<void()> on_drawn;   // tells a DC's owner that its pixels changed
+  std::function<void()> on_delete;  // gives back what the graphics borrowed
+
+  // Sets up cr for drawing in world coordinates: device transform, page, world and the
+  // pixel offset (images are placed on pixel edges whatever the offset mode).
+  void BeginDraw(bool antialias_allowed, bool image = false);
+  void EndDraw();
+};
+
+// Makes a graphics that draws into `surface` from (origin_x, origin_y), clipped by the caller.
+std::unique_ptr<Graphics> NewGraphicsOnSurface(cairo_surface_t* surface, double origin_x, double origin_y);
+
+// Pixels per unit for lengths given in `unit` (world and display count as pixels).
+double UnitToPixels(GpUnit unit, double dpi);
+
+// Sets the cairo source to an ARGB colour.
+void SetSourceArgb(cairo_t* cr, ARGB color);
+
+bool StartedOrFail();
+
+}  // namespace gdiplus

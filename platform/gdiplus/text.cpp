@@ -1,0 +1,323 @@
+// Drawing and measuring strings: lines broken at line feeds and, inside the layout
+// width, at spaces and between CJK characters; aligned and clipped as the format says.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdiplus/font_faces.h"
+#include "platform/gdiplus/gdiplus_objects.h"
+
+namespace gdiplus {
+double FontEmPixels(const Font& font, double dpi);
+}
+
+using gdiplus::Font;
+using gdiplus::Graphics;
+using gdiplus::Live;
+using gdiplus::StringFormat;
+
+namespace {
+
+constexpr INT kMaxTextUnits = 1 << 20;
+
+struct Line {
+  std::vector<cairo_glyph_t> glyphs;  // x relative to the line start
+  double width = 0;
+  int units = 0;  // UTF-16 units the line consumed, its break included
+};
+
+struct Layout {
+  std::vector<Line> lines;
+  double line_height = 0;
+  double ascent = 0;
+  double padding = 0;
+  int units_fitted = 0;
+};
+
+bool BreaksAround(char32_t c) { return c >= 0x2e80; }  // CJK text breaks between any two characters
+
+std::u32string Decode(const WCHAR* text, INT length, INT hotkey_prefix, std::vector<int>& unit_counts) {
+  std::u32string out;
+  for (INT i = 0; i < length; ++i) {
+    char32_t c = text[i];
+    int units = 1;
+    if (c >= 0xd800 && c < 0xdc00 && i + 1 < length && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000) {
+      c = 0x10000 + ((c - 0xd800) << 10) + (text[i + 1] - 0xdc00);
+      ++i, units = 2;
+    }
+    if (c == '&' && hotkey_prefix != HotkeyPrefixNone) {
+      if (i + 1 < length && text[i + 1] == '&') ++i, units = 2;  // "&&" is one ampersand
+      else continue;
+    }
+    out.push_back(c);
+    unit_counts.push_back(units);
+  }
+  return out;
+}
+
+struct Shaper {
+  cairo_scaled_font_t* font;
+  double space_advance = 0;
+
+  // Advance and glyph of one character (a line break or tab gives no glyph).
+  double Advance(char32_t c, unsigned long* index) {
+    std::u16string units;
+    if (c < 0x10000) {
+      units.push_back(static_cast<char16_t>(c));
+    } else {
+      units.push_back(static_cast<char16_t>(0xd800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xdc00 + ((c - 0x10000) & 0x3ff)));
+    }
+    std::string encoded = codepage::Utf16ToUtf8(units);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, encoded.data(), static_cast<int>(encoded.size()), &glyphs,
+                                         &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS ||
+        count < 1) {
+      cairo_glyph_free(glyphs);
+      *index = 0;
+      return 0;
+    }
+    *index = glyphs[0].index;
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(font, glyphs, 1, &extents);
+    cairo_glyph_free(glyphs);
+    return extents.x_advance;
+  }
+};
+
+double NextTab(double x, const StringFormat* format, double space) {
+  if (format != nullptr && !format->tab_stops.empty()) {
+    double stop = format->first_tab_offset;
+    for (REAL step : format->tab_stops) {
+      stop += step;
+      if (stop > x) return stop;
+    }
+    double last = format->tab_stops.back() > 0 ? format->tab_stops.back() : space * 4;
+    while (stop <= x) stop += last;
+    return stop;
+  }
+  double width = space * 8;
+  return (std::floor(x / width) + 1) * width;
+}
+
+Layout LayOut(cairo_scaled_font_t* font, const gdiplus::FaceMetrics& metrics, double em, const std::u32string& text,
+              const std::vector<int>& unit_counts, const RectF& box, const StringFormat* format) {
+  Layout layout;
+  layout.line_height = em * metrics.line_spacing / metrics.em_height;
+  layout.ascent = em * metrics.ascent / metrics.em_height;
+  bool typographic = format != nullptr && (format->flags & StringFormatFlagsNoFitBlackBox) &&
+                     format->trimming == StringTrimmingNone;
+  layout.padding = typographic ? 0 : em / 6;
+  double limit = box.Width > 0 && !(format && (format->flags & StringFormatFlagsNoWrap))
+                     ? box.Width - 2 * layout.padding
+                     : 1e30;
+  Shaper shaper{font};
+  unsigned long space_glyph = 0;
+  shaper.space_advance = shaper.Advance(' ', &space_glyph);
+
+  Line line;
+  int last_break_glyph = -1, last_break_units = 0;  // where the line may be cut
+  double last_break_width = 0;
+  auto finish = [&](Line& done) {
+    layout.lines.push_back(std::move(done));
+    done = Line();
+    last_break_glyph = -1;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    int units = unit_counts[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      line.units += units;
+      continue;
+    }
+    if (c == '\n' || c == '\r') {
+      line.units += units;
+      finish(line);
+      continue;
+    }
+    unsigned long glyph = 0;
+    double advance = c == '\t' ? NextTab(line.width, format, shaper.space_advance) - line.width
+                               : shaper.Advance(c, &glyph);
+    bool is_space = c == ' ' || c == '\t';
+    if (!is_space && line.width + advance > limit && !line.glyphs.empty()) {
+      if (last_break_glyph > 0 && !BreaksAround(c)) {
+        // Carry the word after the last break to a new line.
+        Line rest;
+        double shift = line.glyphs[last_break_glyph].x;
+        rest.glyphs.assign(line.glyphs.begin() + last_break_glyph, line.glyphs.end());
+        for (auto& g : rest.glyphs) g.x -= shift;
+        rest.width = line.width - shift;
+        rest.units = line.units - last_break_units;
+        line.glyphs.resize(last_break_glyph);
+        line.width = last_break_width;
+        line.units = last_break_units;
+        finish(line);
+        line = std::move(rest);
+      } else {
+        finish(line);
+      }
+    }
+    if (is_space || BreaksAround(c) || (!line.glyphs.empty() && BreaksAround(text[i - 1]))) {
+      // A break before this character keeps the text up to here on the line.
+      if (!is_space) last_break_glyph = static_cast<int>(line.glyphs.size()), last_break_width = line.width,
+                     last_break_units = line.units;
+    }
+    line.glyphs.push_back(cairo_glyph_t{c == '\t' ? space_glyph : glyph, line.width, 0});
+    line.width += advance;
+    line.units += units;
+    if (is_space) {
+      last_break_glyph = static_cast<int>(line.glyphs.size());
+      last_break_width = line.width - advance;  // trailing spaces do not count at the cut
+      last_break_units = line.units;
+    }
+  }
+  if (!line.glyphs.empty() || layout.lines.empty() || line.units > 0) finish(line);
+  // Whole lines only, when the height is limited and the format says so.
+  if (box.Height > 0 && format && (format->flags & StringFormatFlagsLineLimit)) {
+    std::size_t fit = static_cast<std::size_t>(std::max(1.0, std::floor(box.Height / layout.line_height)));
+    if (layout.lines.size() > fit) layout.lines.resize(fit);
+  }
+  for (const Line& l : layout.lines) layout.units_fitted += l.units;
+  return layout;
+}
+
+struct TextSetup {
+  Graphics* graphics;
+  Font* font;
+  StringFormat* format;
+  cairo_scaled_font_t* scaled = nullptr;
+  gdiplus::FaceMetrics metrics;
+  double em = 0;
+  ~TextSetup() { cairo_scaled_font_destroy(scaled); }
+};
+
+// Checks the arguments and makes the scaled font in the graphics' user space.
+Status Prepare(GpGraphics* graphics, const WCHAR* string, INT& length, const GpFont* font, const RectF* layout,
+               const GpStringFormat* format, TextSetup& setup) {
+  setup.graphics = Live<Graphics>(graphics);
+  setup.font = Live<Font>(font);
+  if (setup.graphics == nullptr || setup.font == nullptr || layout == nullptr) return InvalidParameter;
+  if (string == nullptr && length != 0) return InvalidParameter;
+  if (format != nullptr && (setup.format = Live<StringFormat>(format)) == nullptr) return InvalidParameter;
+  if (!std::isfinite(layout->X) || !std::isfinite(layout->Y) || !std::isfinite(layout->Width) ||
+      !std::isfinite(layout->Height))
+    return InvalidParameter;
+  if (length < 0) {
+    length = 0;
+    while (length < kMaxTextUnits && string[length] != 0) ++length;
+  }
+  if (length > kMaxTextUnits) return InvalidParameter;
+  Graphics& g = *setup.graphics;
+  double page = g.page_unit == UnitWorld ? g.page_scale : g.page_scale * gdiplus::UnitToPixels(g.page_unit, g.dpi);
+  double em_pixels = gdiplus::FontEmPixels(*setup.font, g.dpi);
+  setup.em = setup.font->unit == UnitWorld ? setup.font->size : em_pixels / page;
+  setup.metrics = gdiplus::MetricsFor(setup.font->family.fontconfig_name, setup.font->style);
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, setup.em, setup.em);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  bool aliased = g.text_hint == TextRenderingHintSingleBitPerPixel ||
+                 g.text_hint == TextRenderingHintSingleBitPerPixelGridFit;
+  cairo_font_options_set_antialias(options, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  setup.scaled = cairo_scaled_font_create(gdiplus::FaceFor(setup.font->family.fontconfig_name, setup.font->style),
+                                          &size, &identity, options);
+  cairo_font_options_destroy(options);
+  return cairo_scaled_font_status(setup.scaled) == CAIRO_STATUS_SUCCESS ? Ok : GenericError;
+}
+
+double AlignedOffset(StringAlignment align, double room, double used) {
+  if (align == StringAlignmentCenter) return (room - used) / 2;
+  if (align == StringAlignmentFar) return room - used;
+  return 0;
+}
+
+// Where each line starts, in user space.
+struct Placed {
+  double x, y;
+};
+
+std::vector<Placed> Place(const Layout& layout, const RectF& box, const StringFormat* format) {
+  StringAlignment align = format ? format->align : StringAlignmentNear;
+  StringAlignment line_align = format ? format->line_align : StringAlignmentNear;
+  double total = layout.line_height * layout.lines.size();
+  double top = box.Y + (box.Height > 0 ? AlignedOffset(line_align, box.Height, total)
+                                       : AlignedOffset(line_align, 0, total));
+  std::vector<Placed> placed;
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    double used = layout.lines[i].width + 2 * layout.padding;
+    double left = box.X + (box.Width > 0 ? AlignedOffset(align, box.Width, used) : AlignedOffset(align, 0, used));
+    placed.push_back({left + layout.padding, top + i * layout.line_height});
+  }
+  return placed;
+}
+
+}  // namespace
+
+Status WINAPI Gdiplus::DllExports::GdipDrawString(GpGraphics* graphics, const WCHAR* string, INT length, const GpFont* font,
+                             const RectF* layout, const GpStringFormat* format, const GpBrush* brush) {
+  gdiplus::Brush* fill = Live<gdiplus::Brush>(brush);
+  TextSetup setup;
+  Status status = Prepare(graphics, string, length, font, layout, format, setup);
+  if (status != Ok) return status;
+  if (fill == nullptr) return InvalidParameter;
+  std::vector<int> unit_counts;
+  std::u32string text = Decode(string, length, setup.format ? setup.format->hotkey_prefix : 0, unit_counts);
+  Layout laid = LayOut(setup.scaled, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
+  std::vector<Placed> placed = Place(laid, *layout, setup.format);
+
+  Graphics& g = *setup.graphics;
+  g.BeginDraw(true);
+  cairo_t* cr = g.cr;
+  bool clip = layout->Width > 0 && layout->Height > 0 &&
+              !(setup.format && (setup.format->flags & StringFormatFlagsNoClip));
+  if (clip) {
+    cairo_rectangle(cr, layout->X, layout->Y, layout->Width, layout->Height);
+    cairo_clip(cr);
+  }
+  cairo_set_scaled_font(cr, setup.scaled);
+  gdiplus::SetSourceArgb(cr, fill->color);
+  for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+    std::vector<cairo_glyph_t> glyphs = laid.lines[i].glyphs;
+    double baseline = placed[i].y + laid.ascent;
+    for (auto& glyph : glyphs) glyph.x += placed[i].x, glyph.y = baseline;
+    if (!glyphs.empty()) cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    int style = setup.font->style;
+    double thickness = std::max(1.0, setup.em / 14);
+    auto rule = [&](double y) {
+      cairo_rectangle(cr, placed[i].x, y, laid.lines[i].width, thickness);
+      cairo_fill(cr);
+    };
+    if (style & FontStyleUnderline) rule(baseline + thickness);
+    if (style & FontStyleStrikeout) rule(baseline - laid.ascent / 3);
+  }
+  g.EndDraw();
+  return Ok;
+}
+
+Status WINAPI Gdiplus::DllExports::GdipMeasureString(GpGraphics* graphics, const WCHAR* string, INT length, const GpFont* font,
+                                const RectF* layout, const GpStringFormat* format, RectF* bounds,
+                                INT* codepoints_fitted, INT* lines_filled) {
+  if (bounds == nullptr) return InvalidParameter;
+  TextSetup setup;
+  Status status = Prepare(graphics, string, length, font, layout, format, setup);
+  if (status != Ok) return status;
+  std::vector<int> unit_counts;
+  std::u32string text = Decode(string, length, setup.format ? setup.format->hotkey_prefix : 0, unit_counts);
+  Layout laid = LayOut(setup.scaled, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
+  std::vector<Placed> placed = Place(laid, *layout, setup.format);
+  double widest = 0, left = 1e30;
+  for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+    widest = std::max(widest, laid.lines[i].width + 2 * laid.padding);
+    left = std::min(left, placed[i].x - laid.padding);
+  }
+  double height = laid.line_height * laid.lines.size();
+  if (layout->Width > 0) widest = std::min<double>(widest, layout->Width);
+  if (layout->Height > 0) height = std::min<double>(height, layout->Height);
+  *bounds = RectF{static_cast<REAL>(laid.lines.empty() ? layout->X : left),
+                  static_cast<REAL>(placed.empty() ? layout->Y : placed.front().y), static_cast<REAL>(widest),
+                  static_cast<REAL>(height)};
+  if (codepoints_fitted) *codepoints_fitted = laid.units_fitted;
+  if (lines_filled) *lines_filled = static_cast<INT>(laid.lines.size());
+  return Ok;
+}

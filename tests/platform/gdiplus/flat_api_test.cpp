@@ -1,0 +1,346 @@
+#include "platform/gdiplus/gdiplus_flat.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/platform/gdiplus/image_fixtures.h"
+
+namespace {
+
+class GdiplusStarted : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GdiplusStartupInput input;
+    ASSERT_EQ(GdiplusStartup(&token_, &input, nullptr), Ok);
+    objects_before_ = gdiplus::LiveGdiplusObjectCount();
+  }
+  void TearDown() override {
+    ReleaseCanvas();
+    EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), objects_before_) << "a GDI+ object leaked";
+    GdiplusShutdown(token_);
+  }
+
+  // A bitmap with a graphics on it, both released by the fixture.
+  GpGraphics* Canvas(int width, int height, ARGB background = 0xffffffff) {
+    EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap_), Ok);
+    EXPECT_EQ(GdipGetImageGraphicsContext(reinterpret_cast<GpImage*>(bitmap_), &graphics_), Ok);
+    GdipGraphicsClear(graphics_, background);
+    return graphics_;
+  }
+  ARGB PixelAt(int x, int y) {
+    ARGB colour = 0;
+    EXPECT_EQ(GdipBitmapGetPixel(bitmap_, x, y, &colour), Ok);
+    return colour;
+  }
+  void ReleaseCanvas() {
+    if (graphics_) GdipDeleteGraphics(graphics_);
+    if (bitmap_) GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap_));
+    graphics_ = nullptr, bitmap_ = nullptr;
+  }
+  ~GdiplusStarted() override { ReleaseCanvas(); }
+
+  GpBitmap* bitmap_ = nullptr;
+  GpGraphics* graphics_ = nullptr;
+  ULONG_PTR token_ = 0;
+  int objects_before_ = 0;
+};
+
+bool Near(ARGB got, ARGB want, int tolerance = 8) {
+  for (int shift = 0; shift < 32; shift += 8)
+    if (std::abs(static_cast<int>((got >> shift) & 0xff) - static_cast<int>((want >> shift) & 0xff)) > tolerance)
+      return false;
+  return true;
+}
+
+GpImage* Load(const fixtures::Bytes& bytes) {
+  IStream* stream = nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  CreateStreamOnHGlobal(block, TRUE, &stream);
+  GpImage* image = nullptr;
+  Status status = GdipLoadImageFromStream(stream, &image);
+  stream->Release();  // the image keeps its own reference
+  EXPECT_EQ(status, Ok);
+  return image;
+}
+
+TEST(GdiplusStartup, VersionsAndNotStarted) {
+  GpPen* pen = nullptr;
+  if (!gdiplus::IsStarted()) EXPECT_EQ(GdipCreatePen1(0xff000000, 1, UnitWorld, &pen), GdiplusNotInitialized);
+  GdiplusStartupInput input;
+  input.GdiplusVersion = 7;
+  ULONG_PTR token = 0;
+  EXPECT_EQ(GdiplusStartup(&token, &input, nullptr), UnsupportedGdiplusVersion);
+  EXPECT_EQ(GdiplusStartup(nullptr, &input, nullptr), InvalidParameter);
+  input.GdiplusVersion = 1;
+  ASSERT_EQ(GdiplusStartup(&token, &input, nullptr), Ok);
+  EXPECT_NE(token, 0u);
+  GdiplusShutdown(token);
+}
+
+TEST_F(GdiplusStarted, NullAndStaleHandlesAreInvalidParameter) {
+  GpPen* pen = nullptr;
+  ASSERT_EQ(GdipCreatePen1(0xff000000, 1, UnitWorld, &pen), Ok);
+  ASSERT_EQ(GdipDeletePen(pen), Ok);
+  GpSolidFill* brush = nullptr;
+  ASSERT_EQ(GdipCreateSolidFill(0xff000000, &brush), Ok);
+  REAL width = 0;
+  UINT value = 0;
+  ARGB colour = 0;
+  struct Case {
+    const char* call;
+    Status got;
+  } cases[] = {
+      {"stale pen width", GdipGetPenWidth(pen, &width)},
+      {"stale pen delete", GdipDeletePen(pen)},
+      {"null image width", GdipGetImageWidth(nullptr, &value)},
+      {"brush as pen", GdipGetPenWidth(reinterpret_cast<GpPen*>(brush), &width)},
+      {"null graphics fill", GdipFillRectangle(nullptr, reinterpret_cast<GpBrush*>(brush), 0, 0, 1, 1)},
+      {"null brush colour", GdipGetSolidFillColor(nullptr, &colour)},
+      {"null font delete", GdipDeleteFont(nullptr)},
+      {"null format delete", GdipDeleteStringFormat(nullptr)},
+      {"null attributes dispose", GdipDisposeImageAttributes(nullptr)},
+      {"null graphics delete", GdipDeleteGraphics(nullptr)},
+      {"null stream load", GdipLoadImageFromStream(nullptr, nullptr)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, InvalidParameter) << c.call;
+  GdipDeleteBrush(reinterpret_cast<GpBrush*>(brush));
+}
+
+TEST_F(GdiplusStarted, LoadedImageMetrics) {
+  struct Case {
+    const char* name;
+    fixtures::Bytes bytes;
+    const GUID* format;
+  } cases[] = {
+      {"png", fixtures::Png(75, 50), &ImageFormatPNG},
+      {"jpeg", fixtures::Jpeg(75, 50), &ImageFormatJPEG},
+      {"gif", fixtures::Gif(75, 50, 2, 7), &ImageFormatGIF},
+      {"bmp", fixtures::Bmp(75, 50, 24), &ImageFormatBMP},
+      {"tiff", fixtures::Tiff(75, 50, 1), &ImageFormatTIFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GpImage* image = Load(c.bytes);
+    ASSERT_NE(image, nullptr);
+    UINT width = 0, height = 0;
+    GUID format{};
+    EXPECT_EQ(GdipGetImageWidth(image, &width), Ok);
+    EXPECT_EQ(GdipGetImageHeight(image, &height), Ok);
+    EXPECT_EQ(GdipGetImageRawFormat(image, &format), Ok);
+    EXPECT_EQ(width, 75u);
+    EXPECT_EQ(height, 50u);
+    EXPECT_TRUE(format == *c.format);
+    GdipDisposeImage(image);
+  }
+}
+
+TEST_F(GdiplusStarted, BadBytesGiveAStatusNotAnImage) {
+  const std::string junk = "this is not a picture at all";
+  fixtures::Bytes truncated = fixtures::Png(30, 30);
+  truncated.resize(truncated.size() / 2);
+  for (const fixtures::Bytes& bytes : {fixtures::Bytes(junk.begin(), junk.end()), truncated}) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    CreateStreamOnHGlobal(block, TRUE, &stream);
+    GpImage* image = nullptr;
+    EXPECT_NE(GdipLoadImageFromStream(stream, &image), Ok);
+    EXPECT_EQ(image, nullptr);
+    stream->Release();
+  }
+}
+
+TEST_F(GdiplusStarted, GifFramesAndDelayProperty) {
+  GpImage* image = Load(fixtures::Gif(6, 6, 3, 4));
+  UINT dims = 0, frames = 0;
+  ASSERT_EQ(GdipImageGetFrameDimensionsCount(image, &dims), Ok);
+  ASSERT_EQ(dims, 1u);
+  GUID dimension{};
+  ASSERT_EQ(GdipImageGetFrameDimensionsList(image, &dimension, 1), Ok);
+  EXPECT_TRUE(dimension == FrameDimensionTime);
+  ASSERT_EQ(GdipImageGetFrameCount(image, &dimension, &frames), Ok);
+  EXPECT_EQ(frames, 3u);
+  EXPECT_EQ(GdipImageSelectActiveFrame(image, &dimension, 3), InvalidParameter);
+  EXPECT_EQ(GdipImageSelectActiveFrame(image, &dimension, 1), Ok);
+
+  UINT size = 0;
+  ASSERT_EQ(GdipGetPropertyItemSize(image, PropertyTagFrameDelay, &size), Ok);
+  std::vector<std::uint8_t> buffer(size);
+  auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+  ASSERT_EQ(GdipGetPropertyItem(image, PropertyTagFrameDelay, size, item), Ok);
+  ASSERT_EQ(item->length, 12u);
+  EXPECT_EQ(static_cast<const std::uint32_t*>(item->value)[2], 12u);
+  EXPECT_EQ(GdipGetPropertyItemSize(image, 0x1234, &size), PropertyNotFound);
+  GdipDisposeImage(image);
+}
+
+TEST_F(GdiplusStarted, FillAndOnePixelRectangleFollowGdiplusPixelRules) {
+  GpGraphics* g = Canvas(20, 20);
+  GpSolidFill* red = nullptr;
+  GpPen* blue = nullptr;
+  GdipCreateSolidFill(0xffff0000, &red);
+  GdipCreatePen1(0xff0000ff, 1, UnitWorld, &blue);
+  ASSERT_EQ(GdipFillRectangleI(g, reinterpret_cast<GpBrush*>(red), 2, 2, 4, 3), Ok);
+  EXPECT_EQ(PixelAt(2, 2), 0xffff0000u);
+  EXPECT_EQ(PixelAt(5, 4), 0xffff0000u);
+  EXPECT_EQ(PixelAt(6, 4), 0xffffffffu);
+  EXPECT_EQ(PixelAt(5, 5), 0xffffffffu);
+  ASSERT_EQ(GdipDrawRectangleI(g, blue, 10, 10, 5, 4), Ok);
+  EXPECT_EQ(PixelAt(10, 12), 0xff0000ffu);  // left edge column x
+  EXPECT_EQ(PixelAt(15, 12), 0xff0000ffu);  // right edge column x + w
+  EXPECT_EQ(PixelAt(12, 14), 0xff0000ffu);  // bottom row y + h
+  EXPECT_EQ(PixelAt(12, 12), 0xffffffffu);  // inside stays
+  EXPECT_EQ(PixelAt(16, 12), 0xffffffffu);
+  GdipDeleteBrush(reinterpret_cast<GpBrush*>(red));
+  GdipDeletePen(blue);
+}
+
+TEST_F(GdiplusStarted, DrawImageScalesAndPlacesPixelExact) {
+  GpGraphics* g = Canvas(40, 40);
+  GpImage* picture = Load(fixtures::Png(10, 10));
+  ASSERT_EQ(GdipDrawImageRectRect(g, picture, 10, 10, 20, 20, 0, 0, 10, 10, UnitPixel, nullptr, nullptr, nullptr),
+            Ok);
+  EXPECT_TRUE(Near(PixelAt(12, 12), 0xffff0000u));  // top-left quadrant, red
+  EXPECT_TRUE(Near(PixelAt(27, 12), 0xff00ff00u));
+  EXPECT_TRUE(Near(PixelAt(12, 27), 0xff0000ffu));
+  EXPECT_EQ(PixelAt(9, 9), 0xffffffffu);
+  EXPECT_EQ(PixelAt(30, 30), 0xffffffffu);
+  ASSERT_EQ(GdipDrawImageI(g, picture, 0, 0), Ok);
+  EXPECT_EQ(PixelAt(0, 0), 0xffff0000u);
+  EXPECT_EQ(PixelAt(9, 0), 0xff00ff00u);
+  GdipDisposeImage(picture);
+}
+
+TEST_F(GdiplusStarted, ImageAttributesColourKeyAndMatrix) {
+  GpGraphics* g = Canvas(10, 10, 0xff808080);
+  GpImage* picture = Load(fixtures::Png(10, 10));
+  GpImageAttributes* attributes = nullptr;
+  ASSERT_EQ(GdipCreateImageAttributes(&attributes), Ok);
+  // Red becomes transparent; then every colour loses its green.
+  ASSERT_EQ(GdipSetImageAttributesColorKeys(attributes, ColorAdjustTypeDefault, TRUE, 0xffff0000, 0xffff0000), Ok);
+  ColorMatrix matrix{};
+  for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1;
+  matrix.m[1][1] = 0;
+  ASSERT_EQ(GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeBitmap, TRUE, &matrix, nullptr,
+                                              ColorMatrixFlagsDefault),
+            Ok);
+  ASSERT_EQ(GdipDrawImageRectRect(g, picture, 0, 0, 10, 10, 0, 0, 10, 10, UnitPixel, attributes, nullptr, nullptr),
+            Ok);
+  // The bitmap type has its own settings, so the default type's colour key does not apply.
+  EXPECT_TRUE(Near(PixelAt(1, 1), 0xffff0000u));
+  EXPECT_TRUE(Near(PixelAt(8, 1), 0xff000000u));
+  EXPECT_TRUE(Near(PixelAt(8, 8), 0xffff00ffu));
+  GdipDisposeImageAttributes(attributes);
+  GdipDisposeImage(picture);
+}
+
+TEST_F(GdiplusStarted, StringsDrawInsideTheirBoxAndMeasure) {
+  GpGraphics* g = Canvas(120, 40);
+  GpFontFamily* family = nullptr;
+  ASSERT_EQ(GdipCreateFontFamilyFromName(u"宋体", nullptr, &family), Ok);
+  GpFont* font = nullptr;
+  ASSERT_EQ(GdipCreateFont(family, 13, FontStyleRegular, UnitPixel, &font), Ok);
+  GpSolidFill* black = nullptr;
+  GdipCreateSolidFill(0xff000000, &black);
+  RectF box{10, 5, 100, 20};
+  const char16_t* text = u"查询 ABC";
+  ASSERT_EQ(GdipDrawString(g, text, -1, font, &box, nullptr, reinterpret_cast<GpBrush*>(black)), Ok);
+  int dark = 0, outside = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) {
+      bool inked = (PixelAt(x, y) & 0xff) < 128;
+      bool in_box = x >= 10 && x < 110 && y >= 5 && y < 25;
+      (in_box ? dark : outside) += inked;
+    }
+  EXPECT_GT(dark, 20);
+  EXPECT_EQ(outside, 0);
+  RectF bounds{};
+  INT fitted = 0, lines = 0;
+  ASSERT_EQ(GdipMeasureString(g, text, -1, font, &box, nullptr, &bounds, &fitted, &lines), Ok);
+  EXPECT_EQ(fitted, 6);
+  EXPECT_EQ(lines, 1);
+  EXPECT_GT(bounds.Width, 30);
+  EXPECT_LT(bounds.Width, 100);
+  RectF narrow{0, 0, 30, 0};
+  ASSERT_EQ(GdipMeasureString(g, u"查询查询查询", -1, font, &narrow, nullptr, &bounds, &fitted, &lines), Ok);
+  EXPECT_GE(lines, 2);  // CJK text breaks between characters
+  GdipDeleteBrush(reinterpret_cast<GpBrush*>(black));
+  GdipDeleteFont(font);
+  GdipDeleteFontFamily(family);
+}
+
+TEST_F(GdiplusStarted, FamiliesResolveOrReportNotFound) {
+  GpFontFamily* family = nullptr;
+  EXPECT_EQ(GdipCreateFontFamilyFromName(u"No Such Family 123", nullptr, &family), FontFamilyNotFound);
+  EXPECT_EQ(family, nullptr);
+  ASSERT_EQ(GdipGetGenericFontFamilySansSerif(&family), Ok);
+  WCHAR name[LF_FACESIZE] = {};
+  ASSERT_EQ(GdipGetFamilyName(family, name, 0), Ok);
+  EXPECT_EQ(std::u16string(name), u"Microsoft Sans Serif");
+  UINT16 em = 0;
+  EXPECT_EQ(GdipGetEmHeight(family, FontStyleRegular, &em), Ok);
+  EXPECT_GT(em, 0);
+  GdipDeleteFontFamily(family);
+  GpFontCollection* installed = nullptr;
+  ASSERT_EQ(GdipNewInstalledFontCollection(&installed), Ok);
+  INT count = 0, found = 0;
+  ASSERT_EQ(GdipGetFontCollectionFamilyCount(installed, &count), Ok);
+  ASSERT_GT(count, 0);
+  GpFontFamily* first = nullptr;
+  ASSERT_EQ(GdipGetFontCollectionFamilyList(installed, 1, &first, &found), Ok);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(GdipDeleteFontFamily(first), Ok);  // the collection keeps it
+  EXPECT_EQ(GdipGetFamilyName(first, name, 0), Ok);
+}
+
+TEST_F(GdiplusStarted, RepeatedCyclesLeaveNoObjects) {
+  fixtures::Bytes png = fixtures::Png(8, 8);
+  for (int round = 0; round < 20; ++round) {
+    GpGraphics* g = Canvas(16, 16);
+    GpImage* picture = Load(png);
+    GpImage* clone = nullptr;
+    GdipCloneImage(picture, &clone);
+    GpPen* pen = nullptr;
+    GdipCreatePen1(0xff102030, 2, UnitPixel, &pen);
+    GpStringFormat* format = nullptr;
+    GdipCreateStringFormat(0, 0, &format);
+    GdipDrawImageRectI(g, clone, 0, 0, 16, 16);
+    GdipDrawLineI(g, pen, 0, 0, 15, 15);
+    GdipDeleteStringFormat(format);
+    GdipDeletePen(pen);
+    GdipDisposeImage(clone);
+    GdipDisposeImage(picture);
+    ReleaseCanvas();
+  }
+}
+
+TEST_F(GdiplusStarted, PenAndBrushSettersRoundTrip) {
+  GpPen* pen = nullptr;
+  ASSERT_EQ(GdipCreatePen1(0x80112233, 1, UnitWorld, &pen), Ok);
+  REAL dashes[] = {2, 1, 3};
+  ASSERT_EQ(GdipSetPenDashArray(pen, dashes, 3), Ok);
+  INT count = 0;
+  ASSERT_EQ(GdipGetPenDashCount(pen, &count), Ok);
+  EXPECT_EQ(count, 3);
+  GpDashStyle style = DashStyleSolid;
+  GdipGetPenDashStyle(pen, &style);
+  EXPECT_EQ(style, DashStyleCustom);
+  EXPECT_EQ(GdipSetPenDashArray(pen, dashes, 0), InvalidParameter);
+  GpBrush* fill = nullptr;
+  ASSERT_EQ(GdipGetPenBrushFill(pen, &fill), Ok);
+  ARGB colour = 0;
+  GdipGetSolidFillColor(reinterpret_cast<GpSolidFill*>(fill), &colour);
+  EXPECT_EQ(colour, 0x80112233u);
+  GdipDeleteBrush(fill);
+  GdipDeletePen(pen);
+}
+
+}  // namespace
