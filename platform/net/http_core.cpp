@@ -135,7 +135,7 @@ bool IsFinalReply(const State& state) {
   if (state.status >= 100 && state.status < 200) return false;
   const bool redirect = state.status == 301 || state.status == 302 || state.status == 303 || state.status == 307 ||
                         state.status == 308;
-  return !(redirect && !HeaderValue(state.raw_headers, "Location").empty());
+  return !(redirect && state.request.follow_redirects && !HeaderValue(state.raw_headers, "Location").empty());
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* context) {
@@ -205,7 +205,7 @@ void SetConnection(CURL* easy, const std::string& url, const HttpCoreRequest& re
   // Only the web: a URL cannot make the layer read files or speak other protocols.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));

@@ -31,6 +31,7 @@ struct HttpCoreRequest {
   std::string proxy;       // "host:port"; empty: direct, whatever the environment says
   HttpTimeouts timeouts;
   std::size_t body_cap = kBodyCap;
+  bool follow_redirects = true;
 };
 
 struct HttpCoreReply {

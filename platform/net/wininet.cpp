@@ -26,6 +26,7 @@ struct InternetHandle {
   std::string method;
   std::string path;
   bool secure = false;
+  bool follow_redirects = true;
   std::shared_ptr<net::HttpStream> reply;  // set once a reply's headers are in
 };
 
@@ -160,6 +161,7 @@ HINTERNET WINAPI HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb, LPCSTR lp
   request->path = TextOrEmpty(lpszObjectName);
   if (request->path.empty() || request->path[0] != '/') request->path = "/" + request->path;
   request->secure = (dwFlags & INTERNET_FLAG_SECURE) != 0;
+  request->follow_redirects = (dwFlags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
   return AddHandle(std::move(request));
 }
 
@@ -197,6 +199,7 @@ BOOL WINAPI HttpSendRequestA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHea
   exchange.user_agent = request->agent;
   exchange.proxy = request->proxy;
   exchange.timeouts = request->timeouts;
+  exchange.follow_redirects = request->follow_redirects;
   request->reply.reset();
   auto reply = std::make_shared<net::HttpStream>(std::move(exchange));
   if (!reply->Start()) return FALSE;

@@ -17,10 +17,10 @@ struct Session {
   HINTERNET connection = nullptr;
   HINTERNET request = nullptr;
   Session(int port, const char* method, const char* path, DWORD access = INTERNET_OPEN_TYPE_DIRECT,
-          const char* proxy = nullptr, const char* host = "127.0.0.1") {
+          const char* proxy = nullptr, const char* host = "127.0.0.1", DWORD flags = INTERNET_FLAG_RELOAD) {
     open = InternetOpenA("TestAgent/1.0", access, proxy, nullptr, 0);
     connection = InternetConnectA(open, host, static_cast<INTERNET_PORT>(port), "", "", INTERNET_SERVICE_HTTP, 0, 0);
-    request = HttpOpenRequestA(connection, method, path, "HTTP/1.1", "", nullptr, INTERNET_FLAG_RELOAD, 0);
+    request = HttpOpenRequestA(connection, method, path, "HTTP/1.1", "", nullptr, flags, 0);
   }
   ~Session() {
     InternetCloseHandle(open);
@@ -100,6 +100,16 @@ TEST(WinInet, ReadsInPiecesAndQueriesHeaders) {
   length = sizeof(text);
   ASSERT_TRUE(HttpQueryInfoA(session.request, HTTP_QUERY_STATUS_CODE, text, &length, nullptr));
   EXPECT_EQ(std::string(text), "404");
+}
+
+TEST(WinInet, RedirectsAreFollowedUnlessTheRequestSaysNot) {
+  RawServer target = RawServer::Answering(HttpReply("arrived"));
+  RawServer server = RawServer::Answering(HttpReply("moved", "302 Found", "Location: " + target.Url("/t") + "\r\n"));
+  for (DWORD flags : {DWORD{INTERNET_FLAG_RELOAD}, DWORD{INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT}}) {
+    Session session(server.Port(), "GET", "/", INTERNET_OPEN_TYPE_DIRECT, nullptr, "127.0.0.1", flags);
+    ASSERT_TRUE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(session.ReadBody(), (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) ? "moved" : "arrived");
+  }
 }
 
 TEST(WinInet, HandlesAreChecked) {
