@@ -1,2 +1,0 @@
-// The version this build reports as its own.
-extern const char kLocalVersion[] = "1.0";

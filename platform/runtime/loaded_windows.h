@@ -1,0 +1,31 @@
+// The runtime's record of loaded windows and their controls.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/runtime/runtime.h"
+
+namespace runtime {
+
+struct LoadedControl {
+  HWND handle = nullptr;
+  ControlKind kind = ControlKind::Label;
+  int id = 0;
+  Text clicked;  // routine name
+};
+
+struct LoadedWindow {
+  Text name;
+  HWND handle = nullptr;
+  HBRUSH background = nullptr;  // a colour of the layout's own, else the class's
+  std::map<Text, LoadedControl> controls;  // by GBK name
+  std::map<int, Text> clicked_by_id;
+};
+
+LoadedWindow* FindLoadedWindow(const Text& name);
+LoadedWindow* FindLoadedWindowByHandle(HWND window);
+const LoadedControl* FindControl(const ControlRef& ref);
+void RunEventRoutine(const Text& name);
+
+}  // namespace runtime

@@ -1,0 +1,63 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/runtime_hooks.h"
+
+namespace {
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tavrel-settings-XXXXXX";
+    directory_ = mkdtemp(pattern);
+    runtime::SetProgramDirectory(directory_);
+  }
+  void TearDown() override {
+    runtime::SetProgramDirectory("");
+    std::filesystem::remove_all(directory_);
+  }
+  void WriteConfig(const std::string& body) { std::ofstream(directory_ + "/Config.ini", std::ios::binary) << body; }
+  std::string directory_;
+};
+
+TEST_F(Settings, DefaultsPointAtLoopback) {
+  EXPECT_EQ(ServiceBase("MobileService"), "http://127.0.0.1:8731");
+  EXPECT_EQ(DownloadServerWithPort(), "http://127.0.0.1:8080");
+}
+
+TEST_F(Settings, ReadsTheServicesSectionAndDropsTrailingSlashes) {
+  WriteConfig("[Skin]\r\nBackGround=5\r\n[services]\r\nipsite = http://example.test:81/ \r\nDownloadServer=http://dl.test\r\n");
+  EXPECT_EQ(ServiceBase("IpSite"), "http://example.test:81");
+  EXPECT_EQ(DownloadServerWithPort(), "http://dl.test:8080");
+  EXPECT_EQ(ServiceBase("TimetableSite"), "http://127.0.0.1:8731");
+}
+
+TEST_F(Settings, ADownloadServerWithItsOwnPortKeepsIt) {
+  WriteConfig("[Services]\nDownloadServer=http://dl.test:9000\n");
+  EXPECT_EQ(DownloadServerWithPort(), "http://dl.test:9000");
+}
+
+TEST_F(Settings, IniWritesKeepOtherLinesAndReadBack) {
+  WriteConfig("; kept\r\n[Skin]\r\nBackGround=5\r\n\r\n[Other]\r\nA=1\r\n");
+  const Text file = directory_ + "/Config.ini";
+  ASSERT_TRUE(WriteIniText(file, "Skin", "BackColor", "16777215"));
+  ASSERT_TRUE(WriteIniText(file, "Skin", "BackGround", "3"));
+  ASSERT_TRUE(WriteIniText(file, "New", "Key", "v"));
+  EXPECT_EQ(ReadIniText(file, "Skin", "BackGround"), "3");
+  EXPECT_EQ(ReadIniText(file, "Skin", "BackColor"), "16777215");
+  EXPECT_EQ(ReadIniText(file, "Other", "A"), "1");
+  EXPECT_EQ(ReadIniText(file, "New", "Key"), "v");
+  EXPECT_EQ(ReadIniText(file, "Skin", "Missing", "fallback"), "fallback");
+  std::ifstream in(file);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "; kept\r");
+}
+
+}  // namespace
