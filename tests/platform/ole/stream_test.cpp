@@ -93,6 +93,22 @@ TEST(HGlobalStream, CallerBlockFollowsWritesAndOutlivesTheStream) {
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
+TEST(HGlobalStream, AnEmptyBlockGrowsWithWhatIsWritten) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 0);
+  ASSERT_NE(block, nullptr);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), S_OK);
+  STATSTG stat;
+  stream->Stat(&stat, STATFLAG_NONAME);
+  EXPECT_EQ(stat.cbSize.QuadPart, 0u);
+  stream->Write("PNG", 3, nullptr);
+  stream->Release();
+  EXPECT_EQ(GlobalSize(block), 3u);
+  EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(block)), 3), "PNG");
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
 TEST(HGlobalStream, StreamOutlivingItsBlockTouchesNoOtherBlock) {
   HGLOBAL block = GlobalAlloc(GHND, 4);
   IStream* stream = nullptr;
