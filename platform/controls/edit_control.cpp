@@ -403,9 +403,11 @@ void EditControl::Paint() {
   HDC dc = paint.dc();
   if (!dc) return;
   const RECT& client = paint.client();
-  const bool plain = read_only() || !IsWindowEnabled(window_);
-  const int default_colour = HasBorder(window_) ? COLOR_WINDOW : COLOR_BTNFACE;
-  HBRUSH background = ParentColours(window_, dc, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, default_colour);
+  // An input box is white; a box without a border, a read-only or a disabled one shows
+  // the face colour, so it asks as a static control does.
+  const bool input_box = HasBorder(window_) && !read_only() && IsWindowEnabled(window_);
+  HBRUSH background = input_box ? ParentColours(window_, dc, WM_CTLCOLOREDIT, COLOR_WINDOW)
+                                : ParentColours(window_, dc, WM_CTLCOLORSTATIC, HasBorder(window_) ? COLOR_WINDOW : COLOR_BTNFACE);
   FillRect(dc, &client, background);
   RECT border = client;
   if (WindowExStyle(window_) & WS_EX_CLIENTEDGE)

@@ -296,6 +296,12 @@ LRESULT ListView::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!ValidRow(index)) return FALSE;
       EnsureVisible(index);
       return TRUE;
+    case LVM_GETITEMRECT:
+      return CellRect(index, -1, reinterpret_cast<RECT*>(lparam));
+    case LVM_GETSUBITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lparam);
+      return rect && CellRect(index, rect->top == 0 ? -1 : rect->top, rect);
+    }
     case LVM_GETTOPINDEX:
       return top_row_;
     case LVM_GETCOUNTPERPAGE:

@@ -61,6 +61,8 @@ class ListView {
   int ColumnsWidth() const;
   int ColumnAt(int x) const;
   int RowAt(int y) const;
+  // A row's rectangle (column -1: all columns) in client coordinates, scrolled as shown.
+  bool CellRect(int row, int column, RECT* rect) const;
   void SyncScrollBar();
   void SetTopRow(int row);
   void EnsureVisible(int row);

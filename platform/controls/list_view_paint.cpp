@@ -78,6 +78,16 @@ int ListView::RowAt(int y) const {
   return ValidRow(row) ? row : -1;
 }
 
+bool ListView::CellRect(int row, int column, RECT* rect) const {
+  if (!rect || !ValidRow(row) || column < -1 || column >= static_cast<int>(columns_.size())) return false;
+  const int row_height = line_height_ + kRowExtra;
+  const int top = RowsRect().top + (row - top_row_) * row_height;
+  const int left = column < 0 ? ColumnLeft(0) : ColumnLeft(column);
+  const int right = column < 0 ? ColumnLeft(static_cast<int>(columns_.size())) : ColumnLeft(column + 1);
+  *rect = {left, top, right, top + row_height};
+  return true;
+}
+
 void ListView::SyncScrollBar() {
   const RECT inside = InsideBorder();
   const RECT rows = RowsRect();

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "controls_fixture.h"
+#include "platform/runtime/gbk.h"
+
+namespace controls_test {
+namespace {
+
+class ButtonTest : public ControlsTest {};
+
+TEST_F(ButtonTest, ClickInsideAGroupBoxReachesThePage) {
+  HWND group = Make(WC_BUTTONA, GBK("查询结果"), BS_GROUPBOX, 8, 40, 300, 200, 5);
+  HWND button = Make(WC_BUTTONA, GBK("查询"), BS_PUSHBUTTON | WS_TABSTOP, 20, 30, 60, 24, 12, group);
+  Click(button, 30, 12);
+  const auto clicks = CommandsWithCode(BN_CLICKED);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].id, 12);
+  EXPECT_EQ(clicks[0].from, button);
+}
+
+TEST_F(ButtonTest, WhatCountsAsAClick) {
+  struct Case {
+    const char* name;
+    bool enabled;
+    bool release_inside;
+    std::size_t clicks;
+  };
+  const std::vector<Case> cases = {
+      {"press and release inside", true, true, 1},
+      {"released outside", true, false, 0},
+      {"disabled", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    HeardLog().clear();
+    HWND button = Make(WC_BUTTONA, "OK", BS_PUSHBUTTON, 100, 100, 60, 24, 3);
+    EnableWindow(button, c.enabled);
+    POINT down = {30, 12};
+    POINT up = c.release_inside ? down : POINT{200, 80};
+    ClientToScreen(button, &down);
+    ClientToScreen(button, &up);
+    win32::InjectMouse(win32::MouseAction::move, down.x, down.y);
+    win32::InjectMouse(win32::MouseAction::down, down.x, down.y);
+    Pump();
+    win32::InjectMouse(win32::MouseAction::move, up.x, up.y);
+    win32::InjectMouse(win32::MouseAction::up, up.x, up.y);
+    Pump();
+    EXPECT_EQ(CommandsWithCode(BN_CLICKED).size(), c.clicks) << c.name;
+    DestroyWindow(button);
+  }
+}
+
+TEST_F(ButtonTest, SpaceAndEnterClickAFocusedButton) {
+  HWND button = Make(WC_BUTTONA, "OK", BS_DEFPUSHBUTTON, 100, 100, 60, 24, 4);
+  SetFocus(button);
+  SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_TRUE(CommandsWithCode(BN_CLICKED).empty());  // not until the key comes up
+  SendMessageA(button, WM_KEYUP, VK_SPACE, 0);
+  SendMessageA(button, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(CommandsWithCode(BN_CLICKED).size(), 2u);
+}
+
+TEST_F(ButtonTest, GroupBoxPassesColourRequestsUp) {
+  static HBRUSH page_brush = CreateSolidBrush(RGB(0, 0, 200));
+  struct Page {
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+      if (message == WM_CTLCOLORSTATIC) return reinterpret_cast<LRESULT>(page_brush);
+      return HostProc(window, message, wparam, lparam);
+    }
+  };
+  SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Page::Proc));
+  HWND group = Make(WC_BUTTONA, "G", BS_GROUPBOX, 8, 8, 200, 100, 5);
+  HWND label = Make(WC_STATICA, "", SS_LEFT, 10, 30, 80, 20, 6, group);
+  EXPECT_EQ(PixelOf(label, 40, 10), RGB(0, 0, 200));
+  SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostProc));
+}
+
+}  // namespace
+}  // namespace controls_test

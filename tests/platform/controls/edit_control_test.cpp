@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "controls_fixture.h"
+#include "platform/runtime/gbk.h"
+
+namespace controls_test {
+namespace {
+
+class EditTest : public ControlsTest {
+ protected:
+  HWND MakeEdit(DWORD style = 0, int limit = 0, DWORD ex_style = WS_EX_CLIENTEDGE) {
+    HWND edit = Make(WC_EDITA, "", style, 10, 10, 200, 60, 7, nullptr, ex_style);
+    if (limit) SendMessageA(edit, EM_LIMITTEXT, limit, 0);
+    return edit;
+  }
+};
+
+TEST_F(EditTest, TypingStopsAtTheLimitInBytes) {
+  struct Case {
+    int limit;
+    std::string typed;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {11, "138001380001234", "13800138000"},
+      {4, "010123", "0101"},
+      {7, "87654321", "8765432"},
+      {0, "192.168.100.200 and more", "192.168.100.200 and more"},
+      {4, "abc" + GBK("中"), "abc"},               // the double-byte character would cross the limit
+      {4, "ab" + GBK("中") + "c", "ab" + GBK("中")},  // fits exactly, then nothing more
+      {11, GBK("北京市海淀区"), GBK("北京市海淀")},
+  };
+  for (const Case& c : cases) {
+    HWND edit = MakeEdit(ES_AUTOHSCROLL, c.limit);
+    Type(edit, c.typed);
+    EXPECT_EQ(TextOf(edit), c.kept) << "limit " << c.limit;
+    DestroyWindow(edit);
+  }
+  EXPECT_FALSE(CommandsWithCode(EN_MAXTEXT).empty());
+}
+
+TEST_F(EditTest, DoubleByteCharacterInOneMessage) {
+  HWND edit = MakeEdit();
+  const std::string zhong = GBK("中");
+  const auto packed = (static_cast<unsigned char>(zhong[0]) << 8) | static_cast<unsigned char>(zhong[1]);
+  SendMessageA(edit, WM_CHAR, packed, 1);
+  EXPECT_EQ(TextOf(edit), zhong);
+}
+
+TEST_F(EditTest, ReadOnlyRefusesTypingButSelects) {
+  HWND edit = MakeEdit(ES_MULTILINE | ES_READONLY | WS_VSCROLL, 0, 0);
+  SetWindowTextA(edit, "places");
+  Type(edit, "xy\b\b");
+  SendMessageA(edit, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(TextOf(edit), "places");
+  SendMessageA(edit, EM_SETSEL, 1, 3);
+  DWORD begin = 0;
+  DWORD end = 0;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&begin), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(begin, 1u);
+  EXPECT_EQ(end, 3u);
+  // The program may still write it; a writable box takes typing.
+  SendMessageA(edit, EM_SETREADONLY, FALSE, 0);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  Type(edit, "ok");
+  EXPECT_EQ(TextOf(edit), "ok");
+}
+
+TEST_F(EditTest, EnterBreaksLinesOnlyInMultiLineBoxes) {
+  struct Case {
+    DWORD style;
+    std::string text;
+    int lines;
+  };
+  const std::vector<Case> cases = {
+      {ES_MULTILINE | ES_AUTOVSCROLL, "ab\r\ncd", 2},
+      {ES_AUTOHSCROLL, "abcd", 1},
+  };
+  for (const Case& c : cases) {
+    HWND edit = MakeEdit(c.style);
+    Type(edit, "ab\rcd");
+    EXPECT_EQ(TextOf(edit), c.text);
+    EXPECT_EQ(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), c.lines);
+    DestroyWindow(edit);
+  }
+}
+
+TEST_F(EditTest, MultiLineWrapsWordsAndHonoursCrLf) {
+  HWND edit = MakeEdit(ES_MULTILINE | WS_VSCROLL);
+  SetWindowTextA(edit, "first\r\nsecond line that is much too long to fit in two hundred pixels of box");
+  EXPECT_GT(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(edit, EM_LINEINDEX, 1, 0), 7);
+  EXPECT_EQ(SendMessageA(edit, EM_LINELENGTH, 0, 0), 5);
+}
+
+TEST_F(EditTest, SelectionIsReplacedByTypingAndByReplaceSel) {
+  HWND edit = MakeEdit();
+  SetWindowTextA(edit, "hello world");
+  SendMessageA(edit, EM_SETSEL, 0, 5);
+  Type(edit, "J");
+  EXPECT_EQ(TextOf(edit), "J world");
+  SendMessageA(edit, EM_SETSEL, 2, -1);
+  SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("there"));
+  EXPECT_EQ(TextOf(edit), "J there");
+  SendMessageA(edit, WM_CHAR, 0x01, 0);  // Ctrl+A
+  Type(edit, "\b");
+  EXPECT_EQ(TextOf(edit), "");
+  EXPECT_FALSE(CommandsWithCode(EN_CHANGE).empty());
+}
+
+TEST_F(EditTest, BackspaceAndArrowsStepOverWholeCharacters) {
+  HWND edit = MakeEdit();
+  SetWindowTextA(edit, ("a" + GBK("中文")).c_str());
+  SendMessageA(edit, EM_SETSEL, 5, 5);
+  Type(edit, "\b");
+  EXPECT_EQ(TextOf(edit), "a" + GBK("中"));
+  SendMessageA(edit, WM_KEYDOWN, VK_LEFT, 0);
+  Type(edit, "b");
+  EXPECT_EQ(TextOf(edit), "ab" + GBK("中"));
+}
+
+TEST_F(EditTest, ClickFocusesAndNotifies) {
+  HWND edit = MakeEdit();
+  Click(edit, 20, 10);
+  EXPECT_EQ(GetFocus(), edit);
+  ASSERT_FALSE(CommandsWithCode(EN_SETFOCUS).empty());
+  EXPECT_EQ(CommandsWithCode(EN_SETFOCUS)[0].from, edit);
+  win32::InjectText("42");
+  Pump();
+  EXPECT_EQ(TextOf(edit), "42");
+}
+
+TEST_F(EditTest, InputBoxIsWhiteInsideASunkenBorder) {
+  HWND input = MakeEdit(ES_AUTOHSCROLL, 0, WS_EX_CLIENTEDGE);
+  EXPECT_EQ(PixelOf(input, 100, 30), RGB(255, 255, 255));
+  EXPECT_EQ(PixelOf(input, 0, 0), GetSysColor(COLOR_3DSHADOW));
+  EXPECT_EQ(PixelOf(input, 199, 59), GetSysColor(COLOR_3DHIGHLIGHT));
+  HWND display_box = Make(WC_EDITA, "", ES_MULTILINE, 10, 100, 200, 60, 8);
+  EXPECT_EQ(PixelOf(display_box, 100, 30), GetSysColor(COLOR_BTNFACE));
+}
+
+}  // namespace
+}  // namespace controls_test
