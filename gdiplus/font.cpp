@@ -1,0 +1,205 @@
+#include <vector>
+
+#include "gdiplus/graphics.h"
+#include "gdiplus/pen.h"
+#include "gdiplus/string_format.h"
+#include "gdiplus/text_convert.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+// Family metric getters share one shape: style in, 16-bit value out.
+template <class Call>
+std::uint16_t Metric(Call call) {
+  return GetValue<UINT16>(call);
+}
+
+}  // namespace
+
+bool FontFamily::Delete() {
+  if (TypedHandle == nullptr) return false;
+  Status status = GdipDeleteFontFamily(TypedHandle);
+  SetNativeHandle(nullptr);
+  return Check(status);
+}
+
+bool FontFamily::CreateFromName(const Text& name, const FontCollection* collection) {
+  ByteSet wide = AnsiToUtf16(name);
+  Status status = GdipCreateFontFamilyFromName(WideOf(wide), HandleOf<GpFontCollection>(collection), &TypedHandle);
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool FontFamily::GenericSansSerif() {
+  Status status = GdipGetGenericFontFamilySansSerif(&TypedHandle);
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool FontFamily::GenericSerif() {
+  Status status = GdipGetGenericFontFamilySerif(&TypedHandle);
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool FontFamily::GenericMonospace() {
+  Status status = GdipGetGenericFontFamilyMonospace(&TypedHandle);
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool FontFamily::Clone(FontFamily& target) {
+  GpFontFamily* clone = nullptr;
+  Status status = GdipCloneFontFamily(TypedHandle, &clone);
+  target.SetNativeHandle(clone);
+  return Check(status);
+}
+
+Text FontFamily::GetFamilyName() {
+  WCHAR buffer[LF_FACESIZE] = {};
+  Check(GdipGetFamilyName(TypedHandle, buffer, 0));
+  return Utf16ToText(buffer);
+}
+
+bool FontFamily::IsStyleAvailable(std::int32_t style) {
+  return GetValue<BOOL>([&](BOOL* out) { return GdipIsStyleAvailable(TypedHandle, style, out); }) != FALSE;
+}
+
+std::uint16_t FontFamily::GetEmHeight(std::int32_t style) {
+  return Metric([&](UINT16* out) { return GdipGetEmHeight(TypedHandle, style, out); });
+}
+std::uint16_t FontFamily::GetCellAscent(std::int32_t style) {
+  return Metric([&](UINT16* out) { return GdipGetCellAscent(TypedHandle, style, out); });
+}
+std::uint16_t FontFamily::GetCellDescent(std::int32_t style) {
+  return Metric([&](UINT16* out) { return GdipGetCellDescent(TypedHandle, style, out); });
+}
+std::uint16_t FontFamily::GetLineSpacing(std::int32_t style) {
+  return Metric([&](UINT16* out) { return GdipGetLineSpacing(TypedHandle, style, out); });
+}
+
+bool Font::Delete() {
+  if (TypedHandle == nullptr) return false;
+  Status status = GdipDeleteFont(TypedHandle);
+  SetNativeHandle(nullptr);
+  return Check(status);
+}
+
+bool Font::Create(const FontFamily& family, float size, OptionalArg<std::int32_t> style,
+                  OptionalArg<std::int32_t> unit) {
+  Status status = GdipCreateFont(HandleOf<GpFontFamily>(family), size, style.Or(0), unit.Or(0), &TypedHandle);
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool Font::CreateDefaultGui() {
+  HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+  auto* record = static_cast<LOGFONTA*>(Alloc(sizeof(LOGFONTA)));
+  if (record == nullptr) return false;
+  if (GetObjectA(stock, sizeof(LOGFONTA), record) == 0) {
+    Free(record);
+    return false;
+  }
+  HDC screen = GetDC(nullptr);
+  Status status = GdipCreateFontFromLogfontA(screen, record, &TypedHandle);
+  LastStatus = status;
+  ReleaseDC(nullptr, screen);
+  Free(record);
+  SetNativeHandle(TypedHandle);
+  return status == Ok;
+}
+
+bool Font::CreateByName(const Text& name, float size, OptionalArg<std::int32_t> style,
+                        OptionalArg<std::int32_t> unit) {
+  FontFamily family;
+  {
+    FontCollection installed;
+    family.CreateFromName(name, &installed);
+  }
+  Status status =
+      GdipCreateFont(HandleOf<GpFontFamily>(family), size, style.Or(0), unit.Or(0), &TypedHandle);
+  LastStatus = status;
+  SetNativeHandle(TypedHandle);
+  family.Delete();
+  return status == Ok;
+}
+
+bool Font::CreateFromDC(HDC dc) {
+  Status status = GdipCreateFontFromDC(dc, &TypedHandle);
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool Font::CreateFromHFont(HDC dc, HFONT font) {
+  Status status = Ok;
+  if (font == nullptr) {
+    status = GdipCreateFontFromDC(dc, &TypedHandle);
+  } else {
+    auto* record = static_cast<LOGFONTA*>(Alloc(sizeof(LOGFONTA)));
+    if (record != nullptr && GetObjectA(font, sizeof(LOGFONTA), record) != 0)
+      status = GdipCreateFontFromLogfontA(dc, record, &TypedHandle);
+    else
+      status = GdipCreateFontFromDC(dc, &TypedHandle);
+    Free(record);
+  }
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool Font::CreateFromLogFont(HDC dc, const LOGFONTA* record) {
+  Status status = record != nullptr ? GdipCreateFontFromLogfontA(dc, record, &TypedHandle)
+                                    : GdipCreateFontFromDC(dc, &TypedHandle);
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool Font::Clone(Font& target) {
+  GpFont* clone = nullptr;
+  Status status = GdipCloneFont(TypedHandle, &clone);
+  target.SetNativeHandle(clone);
+  return Check(status);
+}
+
+bool Font::GetFamily(FontFamily& target) {
+  GpFontFamily* family = nullptr;
+  Status status = GdipGetFamily(TypedHandle, &family);
+  target.SetNativeHandle(family);
+  return Check(status);
+}
+
+std::int32_t Font::GetStyle() { return GetValue<INT>([&](INT* out) { return GdipGetFontStyle(TypedHandle, out); }); }
+float Font::GetSize() { return GetValue<REAL>([&](REAL* out) { return GdipGetFontSize(TypedHandle, out); }); }
+std::int32_t Font::GetUnit() {
+  return GetValue<GpUnit>([&](GpUnit* out) { return GdipGetFontUnit(TypedHandle, out); });
+}
+float Font::GetHeight(const Graphics* graphics) {
+  return GetValue<REAL>(
+      [&](REAL* out) { return GdipGetFontHeight(TypedHandle, HandleOf<GpGraphics>(graphics), out); });
+}
+float Font::GetHeightGivenDPI(float dpi) {
+  return GetValue<REAL>([&](REAL* out) { return GdipGetFontHeightGivenDPI(TypedHandle, dpi, out); });
+}
+bool Font::GetLogFontA(const Graphics& graphics, LOGFONTA* record) {
+  return Check(GdipGetLogFontA(TypedHandle, HandleOf<GpGraphics>(graphics), record));
+}
+
+std::int32_t FontCollection::GetFamilyCount() {
+  return GetValue<INT>([&](INT* out) { return GdipGetFontCollectionFamilyCount(TypedHandle, out); });
+}
+
+std::int32_t FontCollection::GetFamilies(std::int32_t sought, List<FontFamily>& families) {
+  if (sought < 1) {
+    LastStatus = InvalidParameter;
+    return 0;
+  }
+  std::vector<GpFontFamily*> handles(static_cast<std::size_t>(sought), nullptr);
+  families.Clear();
+  for (std::int32_t i = 0; i < sought; ++i) families.Append(FontFamily());
+  INT found = 0;
+  bool listed = Check(GdipGetFontCollectionFamilyList(TypedHandle, sought, handles.data(), &found));
+  if (listed)
+    for (std::int32_t i = 0; i < sought; ++i) families[i + 1].SetNativeHandle(handles[static_cast<std::size_t>(i)]);
+  return found;
+}

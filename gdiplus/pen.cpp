@@ -1,0 +1,202 @@
+#include "gdiplus/pen.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+GpMatrixOrder OrderOf(const OptionalArg<std::int32_t>& order) { return static_cast<GpMatrixOrder>(order.Or(0)); }
+
+// Fills a list of floats in two steps: the count, then the values.
+template <class CountCall, class ArrayCall>
+std::int32_t FillFloats(List<float>& list, CountCall count_call, ArrayCall array_call) {
+  INT count = 0;
+  if (!Check(count_call(&count))) return 0;
+  std::vector<float> values(static_cast<std::size_t>(std::max(count, 0)), 0.0f);
+  list.Clear();
+  Check(array_call(values.data(), count));
+  for (float value : values) list.Append(value);
+  return count;
+}
+
+std::vector<float> Floats(const List<float>& list) { return std::vector<float>(list.begin(), list.end()); }
+
+}  // namespace
+
+bool Pen::Delete() {
+  if (TypedHandle == nullptr) return false;
+  Status status = GdipDeletePen(TypedHandle);
+  SetNativeHandle(nullptr);
+  return Check(status);
+}
+
+bool Pen::Create(ARGB color, float width, OptionalArg<std::int32_t> unit) {
+  Status status = GdipCreatePen1(color, width, static_cast<GpUnit>(unit.Or(0)), &TypedHandle);
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool Pen::CreateFromBrush(const GdipObject& brush, float width, OptionalArg<std::int32_t> unit) {
+  Status status = GdipCreatePen2(HandleOf<GpBrush>(brush), width, static_cast<GpUnit>(unit.Or(0)), &TypedHandle);
+  SetNativeHandle(TypedHandle);
+  return Check(status);
+}
+
+bool Pen::Clone(Pen& target) {
+  GpPen* clone = nullptr;
+  Status status = GdipClonePen(TypedHandle, &clone);
+  target.SetNativeHandle(clone);
+  return Check(status);
+}
+
+float Pen::GetWidth() { return GetValue<REAL>([&](REAL* out) { return GdipGetPenWidth(TypedHandle, out); }); }
+bool Pen::SetWidth(float width) { return Check(GdipSetPenWidth(TypedHandle, width)); }
+std::int32_t Pen::GetUnit() { return GetValue<GpUnit>([&](GpUnit* out) { return GdipGetPenUnit(TypedHandle, out); }); }
+bool Pen::SetUnit(double unit) { return Check(GdipSetPenUnit(TypedHandle, static_cast<GpUnit>(std::trunc(unit)))); }
+
+bool Pen::SetLineCap(std::int32_t start, std::int32_t end, std::int32_t dash) {
+  return Check(GdipSetPenLineCap197819(TypedHandle, static_cast<GpLineCap>(start), static_cast<GpLineCap>(end),
+                                       static_cast<GpDashCap>(dash)));
+}
+bool Pen::SetLineCapDuplicate(std::int32_t start, std::int32_t end, std::int32_t dash) {
+  return SetLineCap(start, end, dash);
+}
+bool Pen::SetStartCap(std::int32_t cap) { return Check(GdipSetPenStartCap(TypedHandle, static_cast<GpLineCap>(cap))); }
+bool Pen::SetEndCap(std::int32_t cap) { return Check(GdipSetPenEndCap(TypedHandle, static_cast<GpLineCap>(cap))); }
+bool Pen::SetDashCap(std::int32_t cap) {
+  return Check(GdipSetPenDashCap197819(TypedHandle, static_cast<GpDashCap>(cap)));
+}
+std::int32_t Pen::GetStartCap() {
+  return GetValue<GpLineCap>([&](GpLineCap* out) { return GdipGetPenStartCap(TypedHandle, out); });
+}
+std::int32_t Pen::GetEndCap() {
+  return GetValue<GpLineCap>([&](GpLineCap* out) { return GdipGetPenEndCap(TypedHandle, out); });
+}
+std::int32_t Pen::GetDashCap() {
+  return GetValue<GpDashCap>([&](GpDashCap* out) { return GdipGetPenDashCap197819(TypedHandle, out); });
+}
+std::int32_t Pen::GetDashCapDuplicate() { return GetDashCap(); }
+bool Pen::SetLineJoin(std::int32_t join) { return Check(GdipSetPenLineJoin(TypedHandle, static_cast<GpLineJoin>(join))); }
+std::int32_t Pen::GetLineJoin() {
+  return GetValue<GpLineJoin>([&](GpLineJoin* out) { return GdipGetPenLineJoin(TypedHandle, out); });
+}
+
+bool Pen::SetCustomStartCap(const GdipObject& cap) {
+  return Check(GdipSetPenCustomStartCap(TypedHandle, HandleOf<GpCustomLineCap>(cap)));
+}
+bool Pen::SetCustomEndCap(const GdipObject& cap) {
+  return Check(GdipSetPenCustomEndCap(TypedHandle, HandleOf<GpCustomLineCap>(cap)));
+}
+bool Pen::GetCustomStartCap(GdipObject& target) {
+  GpCustomLineCap* cap = nullptr;
+  Status status = GdipGetPenCustomStartCap(TypedHandle, &cap);
+  target.SetNativeHandle(cap);
+  return Check(status);
+}
+bool Pen::GetCustomEndCap(GdipObject& target) {
+  GpCustomLineCap* cap = nullptr;
+  Status status = GdipGetPenCustomEndCap(TypedHandle, &cap);
+  target.SetNativeHandle(cap);
+  return Check(status);
+}
+
+bool Pen::SetMiterLimit(float limit) { return Check(GdipSetPenMiterLimit(TypedHandle, limit)); }
+float Pen::GetMiterLimit() { return GetValue<REAL>([&](REAL* out) { return GdipGetPenMiterLimit(TypedHandle, out); }); }
+bool Pen::SetMode(std::int32_t alignment) {
+  return Check(GdipSetPenMode(TypedHandle, static_cast<GpPenAlignment>(alignment)));
+}
+std::int32_t Pen::GetMode() {
+  return GetValue<GpPenAlignment>([&](GpPenAlignment* out) { return GdipGetPenMode(TypedHandle, out); });
+}
+
+bool Pen::SetTransform(const GdipObject& matrix) {
+  return Check(GdipSetPenTransform(TypedHandle, HandleOf<GpMatrix>(matrix)));
+}
+bool Pen::GetTransform(const GdipObject& matrix) {
+  return Check(GdipGetPenTransform(TypedHandle, HandleOf<GpMatrix>(matrix)));
+}
+bool Pen::ResetTransform() { return Check(GdipResetPenTransform(TypedHandle)); }
+bool Pen::MultiplyTransform(const GdipObject& matrix, OptionalArg<std::int32_t> order) {
+  return Check(GdipMultiplyPenTransform(TypedHandle, HandleOf<GpMatrix>(matrix), OrderOf(order)));
+}
+bool Pen::RotateTransform(float angle, OptionalArg<std::int32_t> order) {
+  return Check(GdipRotatePenTransform(TypedHandle, angle, OrderOf(order)));
+}
+bool Pen::ScaleTransform(float sx, float sy, OptionalArg<std::int32_t> order) {
+  return Check(GdipScalePenTransform(TypedHandle, sx, sy, OrderOf(order)));
+}
+bool Pen::TranslateTransform(float dx, float dy, OptionalArg<std::int32_t> order) {
+  return Check(GdipTranslatePenTransform(TypedHandle, dx, dy, OrderOf(order)));
+}
+
+ARGB Pen::GetColor() { return GetValue<ARGB>([&](ARGB* out) { return GdipGetPenColor(TypedHandle, out); }); }
+bool Pen::SetColor(ARGB color) { return Check(GdipSetPenColor(TypedHandle, color)); }
+bool Pen::SetBrush(const GdipObject& brush) { return Check(GdipSetPenBrushFill(TypedHandle, HandleOf<GpBrush>(brush))); }
+bool Pen::GetBrush(GdipObject& target) {
+  GpBrush* brush = nullptr;
+  Status status = GdipGetPenBrushFill(TypedHandle, &brush);
+  target.SetNativeHandle(brush);
+  return Check(status);
+}
+std::int32_t Pen::GetFillType() {
+  return GetValue<GpPenType>([&](GpPenType* out) { return GdipGetPenFillType(TypedHandle, out); });
+}
+bool Pen::SetDashStyle(std::int32_t style) {
+  return Check(GdipSetPenDashStyle(TypedHandle, static_cast<GpDashStyle>(style)));
+}
+std::int32_t Pen::GetDashStyle() {
+  return GetValue<GpDashStyle>([&](GpDashStyle* out) { return GdipGetPenDashStyle(TypedHandle, out); });
+}
+float Pen::GetDashOffset() { return GetValue<REAL>([&](REAL* out) { return GdipGetPenDashOffset(TypedHandle, out); }); }
+bool Pen::SetDashOffset(float offset) { return Check(GdipSetPenDashOffset(TypedHandle, offset)); }
+
+std::int32_t Pen::GetDashArray(List<float>& dashes) {
+  return FillFloats(
+      dashes, [&](INT* count) { return GdipGetPenDashCount(TypedHandle, count); },
+      [&](REAL* values, INT count) { return GdipGetPenDashArray(TypedHandle, values, count); });
+}
+bool Pen::SetDashArray(const List<float>& dashes) {
+  std::vector<float> values = Floats(dashes);
+  return Check(GdipSetPenDashArray(TypedHandle, values.data(), dashes.Count()));
+}
+bool Pen::SetCompoundArray(const List<float>& values) {
+  std::vector<float> floats = Floats(values);
+  return Check(GdipSetPenCompoundArray(TypedHandle, floats.data(), values.Count()));
+}
+std::int32_t Pen::GetCompoundArray(List<float>& values) {
+  return FillFloats(
+      values, [&](INT* count) { return GdipGetPenCompoundCount(TypedHandle, count); },
+      [&](REAL* floats, INT count) { return GdipGetPenCompoundArray(TypedHandle, floats, count); });
+}
+
+bool SolidBrush::Delete() {
+  if (TypedHandle == nullptr) return false;
+  Status status = GdipDeleteBrush(TypedHandle);
+  SetNativeHandle(nullptr);
+  return Check(status);
+}
+
+bool SolidBrush::Clone(SolidBrush& target) {
+  GpBrush* clone = nullptr;
+  Status status = GdipCloneBrush(TypedHandle, &clone);
+  target.SetNativeHandle(clone);
+  return Check(status);
+}
+
+std::int32_t SolidBrush::GetType() {
+  return GetValue<GpBrushType>([&](GpBrushType* out) { return GdipGetBrushType(TypedHandle, out); });
+}
+
+bool SolidBrush::Create(ARGB color) {
+  Status status = GdipCreateSolidFill(color, &SolidFillHandle);
+  SetNativeHandle(SolidFillHandle);
+  return Check(status);
+}
+
+bool SolidBrush::SetColor(ARGB color) { return Check(GdipSetSolidFillColor(SolidFillHandle, color)); }
+ARGB SolidBrush::GetColor() {
+  return GetValue<ARGB>([&](ARGB* out) { return GdipGetSolidFillColor(SolidFillHandle, out); });
+}
