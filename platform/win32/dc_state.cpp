@@ -17,7 +17,7 @@ void NoteRootChanged(HWND root, const RECT& root_rect) {
   display::CurrentDisplay().PixelsChanged(root, root_rect);
 }
 
-bool ResolveDrawTarget(HDC dc, DrawTarget* target) {
+static bool FindTarget(HDC dc, DrawTarget* target) {
   DcData* data = FindDc(dc);
   if (!data || !target) return false;
   *target = DrawTarget{};
@@ -50,6 +50,13 @@ bool ResolveDrawTarget(HDC dc, DrawTarget* target) {
   }
   target->origin_x = base.x + state.viewport.x;
   target->origin_y = base.y + state.viewport.y;
+  return true;
+}
+
+bool ResolveDrawTarget(HDC dc, DrawTarget* target) {
+  if (!FindTarget(dc, target)) return false;
+  // Pixels may have been written through DIB bits since cairo last looked.
+  cairo_surface_mark_dirty(target->surface);
   return true;
 }
 

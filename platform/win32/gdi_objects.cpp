@@ -367,11 +367,11 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, 
     return nullptr;
   cairo_surface_t* surface = NewPixels(header.biWidth, -header.biHeight);
   if (!surface) return nullptr;
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  // Zeroed by hand: cairo would mark a cleared surface and then skip reading what the caller writes.
   cairo_surface_flush(surface);
+  std::memset(cairo_image_surface_get_data(surface), 0,
+              static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(-header.biHeight));
+  cairo_surface_mark_dirty(surface);
   if (bits) *bits = cairo_image_surface_get_data(surface);
   return AdoptPixels(surface, 32);
 }

@@ -28,6 +28,8 @@ DWORD NowMs();
 // Input the layer consumes itself (a move loop's mouse moves) yields no message.
 bool NextInputMessage(MSG* out);
 bool InputPending();
+// A character made from a key press, delivered before any later input.
+void QueueCharacterFirst(HWND target, unsigned byte);
 void ForgetWindowInput(HWND hwnd);
 // Begins the move (HTCAPTION) or sizing loop for a top-level window while the button is held.
 void StartMoveSizeLoop(HWND top, int hit_code);

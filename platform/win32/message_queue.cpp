@@ -358,7 +358,7 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
   else if (vk == VK_ESCAPE) ch = 0x1B;
   else if (vk >= 'A' && vk <= 'Z' && (GetKeyState(VK_CONTROL) & 0x8000)) ch = static_cast<char>(vk - 'A' + 1);
   if (!ch) return FALSE;
-  PostToFront(MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), msg->lParam, msg->time, msg->pt});
+  QueueCharacterFirst(msg->hwnd, static_cast<unsigned char>(ch));
   return TRUE;
 }
 

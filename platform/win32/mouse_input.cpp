@@ -247,7 +247,7 @@ bool RawToMessage(const RawInput& input, MSG* out) {
       return true;
     }
     case RawInput::Kind::character: {
-      HWND target = KeyTarget();
+      HWND target = FindWindowRecord(input.hwnd) ? input.hwnd : KeyTarget();
       if (!target) return false;
       *out = MSG{target, WM_CHAR, input.character, 1, NowMs(), s.cursor};
       return true;
@@ -275,6 +275,13 @@ bool NextInputMessage(MSG* out) {
 }
 
 bool InputPending() { return !state().raw.empty(); }
+
+void QueueCharacterFirst(HWND target, unsigned byte) {
+  RawInput input{RawInput::Kind::character};
+  input.hwnd = target;
+  input.character = byte & 0xFF;
+  state().raw.push_front(input);
+}
 
 bool LeftButtonDown() { return state().left_down; }
 

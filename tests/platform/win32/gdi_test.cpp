@@ -1,0 +1,225 @@
+#include <cstring>
+
+#include "platform/runtime/gbk.h"
+#include "tests/platform/win32/window_fixture.h"
+
+using namespace wintest;
+
+namespace {
+
+// A memory DC with a w x h bitmap filled with one colour, released on scope exit.
+struct MemoryCanvas {
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ previous;
+  MemoryCanvas(int w, int h, COLORREF fill) {
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateCompatibleBitmap(dc, w, h);
+    previous = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(fill);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+  }
+  ~MemoryCanvas() {
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
+// A 32-bit top-down DIB whose pixels are given premultiplied (0xAARRGGBB).
+struct AlphaSource {
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ previous;
+  AlphaSource(int w, int h, std::uint32_t pixel) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (int i = 0; i < w * h; ++i) pixels[i] = pixel;
+    previous = SelectObject(dc, bitmap);
+  }
+  ~AlphaSource() {
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+};
+
+int Channel(COLORREF c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+}  // namespace
+
+TEST_F(WindowTest, LiveObjectCountReturnsToTheStartAfterCreateDeleteCycles) {
+  int start = win32::LiveGdiObjectCount();
+  for (int round = 0; round < 3; ++round) {
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HPEN pen = CreatePen(PS_SOLID, 1, 0);
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "Arial");
+    HRGN rgn = CreateRectRgn(0, 0, 5, 5);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);
+    EXPECT_EQ(win32::LiveGdiObjectCount(), start + 6);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    EXPECT_FALSE(DeleteObject(bitmap)) << "a selected bitmap stays";
+    SelectObject(dc, old_bitmap);
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(font),
+                           static_cast<HGDIOBJ>(rgn), static_cast<HGDIOBJ>(bitmap)})
+      EXPECT_TRUE(DeleteObject(object));
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_FALSE(DeleteObject(brush)) << "deleted handles are stale";
+  }
+  EXPECT_EQ(win32::LiveGdiObjectCount(), start);
+  EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(win32::LiveGdiObjectCount(), start) << "stock objects are not counted";
+  HWND top = Top(0, 0, 10, 10);
+  HDC window_dc = GetDC(top);
+  EXPECT_EQ(win32::LiveGdiObjectCount(), start + 1);
+  ReleaseDC(top, window_dc);
+  EXPECT_EQ(win32::LiveGdiObjectCount(), start);
+}
+
+TEST_F(WindowTest, BitBltAndStretchBltCopyPixels) {
+  MemoryCanvas source(4, 4, RGB(10, 20, 30));
+  SetPixel(source.dc, 0, 0, RGB(200, 0, 0));
+  MemoryCanvas target(16, 16, RGB(255, 255, 255));
+  struct Case {
+    const char* name;
+    bool stretch;
+    int x, y, w, h;
+    POINT probe;
+    COLORREF expected;
+  } cases[] = {
+      {"copy keeps the corner", false, 2, 2, 4, 4, {2, 2}, RGB(200, 0, 0)},
+      {"copy body", false, 2, 2, 4, 4, {5, 5}, RGB(10, 20, 30)},
+      {"copy stays in its box", false, 2, 2, 4, 4, {6, 6}, RGB(255, 255, 255)},
+      {"stretch doubles the corner", true, 8, 8, 8, 8, {9, 9}, RGB(200, 0, 0)},
+      {"stretch body", true, 8, 8, 8, 8, {14, 14}, RGB(10, 20, 30)},
+  };
+  for (const Case& c : cases) {
+    if (c.stretch) StretchBlt(target.dc, c.x, c.y, c.w, c.h, source.dc, 0, 0, 4, 4, SRCCOPY);
+    else BitBlt(target.dc, c.x, c.y, c.w, c.h, source.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(target.At(c.probe.x, c.probe.y), c.expected) << c.name;
+  }
+  EXPECT_FALSE(BitBlt(target.dc, 0, 0, 4, 4, nullptr, 0, 0, SRCCOPY));
+}
+
+TEST_F(WindowTest, AlphaBlendFollowsPremultipliedSourceAlpha) {
+  struct Case {
+    const char* name;
+    std::uint32_t source;
+    BYTE constant;
+    BYTE format;
+    int red, green, blue;
+  } cases[] = {
+      {"opaque source replaces", 0xFF0000FFu, 255, AC_SRC_ALPHA, 0, 0, 255},
+      {"half alpha premultiplied", 0x80000080u, 255, AC_SRC_ALPHA, 127, 127, 255},
+      {"transparent source leaves", 0x00000000u, 255, AC_SRC_ALPHA, 255, 255, 255},
+      {"constant alpha halves", 0xFF0000FFu, 128, AC_SRC_ALPHA, 127, 127, 255},
+      {"constant alpha zero leaves", 0xFF0000FFu, 0, AC_SRC_ALPHA, 255, 255, 255},
+      {"no per-pixel alpha is opaque", 0x000000FFu, 255, 0, 0, 0, 255},
+  };
+  for (const Case& c : cases) {
+    AlphaSource source(2, 2, c.source);
+    MemoryCanvas target(2, 2, RGB(255, 255, 255));
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, c.constant, c.format};
+    EXPECT_TRUE(AlphaBlend(target.dc, 0, 0, 2, 2, source.dc, 0, 0, 2, 2, blend)) << c.name;
+    COLORREF got = target.At(1, 1);
+    EXPECT_NEAR(Channel(got, 0), c.red, 2) << c.name;
+    EXPECT_NEAR(Channel(got, 8), c.green, 2) << c.name;
+    EXPECT_NEAR(Channel(got, 16), c.blue, 2) << c.name;
+  }
+  AlphaSource source(2, 2, 0xFF000000u);
+  MemoryCanvas target(2, 2, 0);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  EXPECT_FALSE(AlphaBlend(target.dc, 0, 0, 2, 2, source.dc, 1, 1, 2, 2, blend)) << "source outside its bitmap";
+}
+
+TEST_F(WindowTest, LinesAndRectanglesAreCrispAndLeaveOutTheEndPixel) {
+  MemoryCanvas canvas(10, 10, RGB(255, 255, 255));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+  HGDIOBJ old_pen = SelectObject(canvas.dc, pen);
+  MoveToEx(canvas.dc, 1, 1, nullptr);
+  LineTo(canvas.dc, 5, 1);
+  EXPECT_EQ(canvas.At(1, 1), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.At(4, 1), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.At(5, 1), RGB(255, 255, 255));
+  EXPECT_EQ(canvas.At(2, 0), RGB(255, 255, 255)) << "one pixel thick";
+  EXPECT_EQ(canvas.At(2, 2), RGB(255, 255, 255));
+  HGDIOBJ old_brush = SelectObject(canvas.dc, GetStockObject(NULL_BRUSH));
+  Rectangle(canvas.dc, 3, 3, 8, 8);
+  EXPECT_EQ(canvas.At(3, 3), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.At(7, 7), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.At(8, 8), RGB(255, 255, 255));
+  EXPECT_EQ(canvas.At(5, 5), RGB(255, 255, 255)) << "a hollow brush leaves the inside";
+  SelectObject(canvas.dc, old_brush);
+  SelectObject(canvas.dc, old_pen);
+  DeleteObject(pen);
+}
+
+TEST_F(WindowTest, RegionsCombineAndTestPoints) {
+  HRGN a = CreateRectRgn(0, 0, 10, 10);
+  HRGN b = CreateRectRgn(5, 5, 15, 15);
+  HRGN out = CreateRectRgn(0, 0, 0, 0);
+  struct Case {
+    int mode;
+    int kind;
+    POINT inside, outside;
+  } cases[] = {
+      {RGN_AND, SIMPLEREGION, {6, 6}, {2, 2}},
+      {RGN_OR, COMPLEXREGION, {12, 12}, {12, 2}},
+      {RGN_DIFF, COMPLEXREGION, {2, 2}, {6, 6}},
+      {RGN_XOR, COMPLEXREGION, {12, 12}, {6, 6}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CombineRgn(out, a, b, c.mode), c.kind) << c.mode;
+    EXPECT_TRUE(PtInRegion(out, c.inside.x, c.inside.y)) << c.mode;
+    EXPECT_FALSE(PtInRegion(out, c.outside.x, c.outside.y)) << c.mode;
+  }
+  HRGN round = CreateRoundRectRgn(0, 0, 40, 40, 20, 20);
+  EXPECT_FALSE(PtInRegion(round, 0, 0));
+  EXPECT_TRUE(PtInRegion(round, 20, 0));
+  EXPECT_TRUE(PtInRegion(round, 20, 20));
+  for (HRGN r : {a, b, out, round}) DeleteObject(r);
+}
+
+TEST_F(WindowTest, ChineseTextLeavesInkInTheTextColour) {
+  MemoryCanvas canvas(120, 30, RGB(255, 255, 255));
+  SetBkMode(canvas.dc, TRANSPARENT);
+  SetTextColor(canvas.dc, RGB(0, 0, 0));
+  HGDIOBJ old_font = SelectObject(canvas.dc, GetStockObject(DEFAULT_GUI_FONT));
+  const Text& text = GBK("查询完毕");
+  TextOutA(canvas.dc, 2, 2, text.c_str(), static_cast<int>(text.size()));
+  int dark = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (Channel(canvas.At(x, y), 0) < 100) ++dark;
+  EXPECT_GT(dark, 40) << "four characters of 12 px leave ink";
+  SIZE size{};
+  GetTextExtentPoint32A(canvas.dc, text.c_str(), static_cast<int>(text.size()), &size);
+  EXPECT_NEAR(size.cx, 48, 4) << "a 12 px CJK character is about 12 px wide";
+  RECT box{0, 0, 30, 0};
+  int height = DrawTextA(canvas.dc, text.c_str(), -1, &box, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_GE(height, 2 * size.cy) << "wraps between Chinese characters";
+  SelectObject(canvas.dc, old_font);
+}
+
+TEST_F(WindowTest, SimSunResolvesToTheInstalledCjkFont) {
+  cairo_font_face_t* face = win32::ResolveFontFace("宋体", false, false);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(cairo_font_face_get_type(face), CAIRO_FONT_TYPE_FT);
+  HFONT font = CreateFontA(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, GBK("宋体").c_str());
+  double px = 0;
+  EXPECT_EQ(win32::GetFontFace(font, &px), face);
+  EXPECT_EQ(px, 14);
+  DeleteObject(font);
+}

@@ -1,0 +1,126 @@
+#include <thread>
+
+#include "tests/platform/win32/window_fixture.h"
+
+using namespace wintest;
+
+static int g_depth = 0;
+static int g_max_depth = 0;
+static LRESULT CALLBACK Recursive(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg != WM_USER) return DefWindowProcA(hwnd, msg, w, l);
+  ++g_depth;
+  g_max_depth = std::max(g_max_depth, g_depth);
+  LRESULT result = w == 0 ? 1 : 1 + SendMessageA(hwnd, WM_USER, w - 1, 0);
+  --g_depth;
+  return result;
+}
+
+TEST_F(WindowTest, SendMessageIsSynchronousAndReentrant) {
+  HWND top = Top(0, 0, 10, 10);
+  SetWindowLongPtrA(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Recursive));
+  EXPECT_EQ(SendMessageA(top, WM_USER, 4, 0), 5);
+  EXPECT_EQ(g_max_depth, 5);
+  EXPECT_EQ(g_depth, 0);
+}
+
+TEST_F(WindowTest, PostedMessagesArriveInOrderThroughTheLoop) {
+  HWND a = Top(0, 0, 10, 10);
+  HWND b = Top(0, 0, 10, 10);
+  Log().clear();
+  for (int i = 0; i < 3; ++i) {
+    PostMessageA(a, WM_APP, static_cast<WPARAM>(i), 0);
+    PostMessageA(b, WM_APP, static_cast<WPARAM>(i + 10), 0);
+  }
+  EXPECT_EQ(CountOf(WM_APP), 0) << "posting does not run the procedure";
+  win32::ProcessPendingMessagesOnce();
+  std::vector<WPARAM> order;
+  for (const Seen& s : Log())
+    if (s.msg == WM_APP) order.push_back(s.wparam);
+  EXPECT_EQ(order, (std::vector<WPARAM>{0, 10, 1, 11, 2, 12}));
+}
+
+TEST_F(WindowTest, MessagesForADestroyedWindowAreDropped) {
+  HWND top = Top(0, 0, 10, 10);
+  PostMessageA(top, WM_APP, 0, 0);
+  DestroyWindow(top);
+  Log().clear();
+  win32::ProcessPendingMessagesOnce();
+  EXPECT_EQ(CountOf(WM_APP), 0);
+}
+
+TEST_F(WindowTest, GetMessageReturnsFalseOnQuitAfterEarlierPosts) {
+  HWND top = Top(0, 0, 10, 10);
+  PostMessageA(top, WM_APP, 1, 0);
+  PostQuitMessage(3);
+  MSG msg;
+  ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP));
+  DispatchMessageA(&msg);
+  // Paints of the new window may come before the quit; drain them.
+  while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_FALSE(win32::QuitPending());
+}
+
+TEST_F(WindowTest, PeekMessageCanLeaveTheMessageInTheQueue) {
+  HWND top = Top(0, 0, 10, 10);
+  win32::ProcessPendingMessagesOnce();
+  PostMessageA(top, WM_APP + 5, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_APP + 5, WM_APP + 5, PM_NOREMOVE));
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_APP + 5, WM_APP + 5, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_APP + 5, WM_APP + 5, PM_REMOVE));
+}
+
+TEST_F(WindowTest, PostAndSendFromAnotherThreadRunOnTheGuiThread) {
+  HWND top = Top(0, 0, 10, 10);
+  Log().clear();
+  std::thread::id gui = std::this_thread::get_id();
+  LRESULT sent = -1;
+  std::thread worker([&] {
+    PostMessageA(top, WM_APP + 1, 7, 0);
+    sent = SendMessageA(top, WM_GETTEXTLENGTH, 0, 0);
+  });
+  for (int i = 0; i < 200 && sent == -1; ++i) win32::RunMessagesFor(5);
+  worker.join();
+  EXPECT_EQ(sent, 3);
+  EXPECT_EQ(CountOf(WM_APP + 1, top), 1);
+  EXPECT_EQ(std::this_thread::get_id(), gui);
+}
+
+static int g_timer_calls = 0;
+static void CALLBACK CountTimer(HWND, UINT, UINT_PTR, DWORD) { ++g_timer_calls; }
+
+TEST_F(WindowTest, TimersFireThroughTheLoopUntilKilled) {
+  HWND top = Top(0, 0, 10, 10);
+  Log().clear();
+  ASSERT_NE(SetTimer(top, 7, 20, nullptr), 0u);
+  g_timer_calls = 0;
+  ASSERT_NE(SetTimer(top, 1988, 20, CountTimer), 0u);
+  win32::RunMessagesFor(130);
+  int window_timer = 0;
+  for (const Seen& s : Log())
+    if (s.msg == WM_TIMER && s.wparam == 7) ++window_timer;
+  EXPECT_GE(window_timer, 3);
+  EXPECT_GE(g_timer_calls, 3);
+  EXPECT_EQ(CountOf(WM_TIMER), window_timer) << "a timer routine is called instead of the window";
+  EXPECT_TRUE(KillTimer(top, 7));
+  EXPECT_FALSE(KillTimer(top, 7));
+  Log().clear();
+  win32::RunMessagesFor(60);
+  EXPECT_EQ(CountOf(WM_TIMER), 0);
+  DestroyWindow(top);  // takes its remaining timer with it
+  int calls = g_timer_calls;
+  win32::RunMessagesFor(50);
+  EXPECT_EQ(g_timer_calls, calls);
+}
+
+TEST_F(WindowTest, SetTimerWithTheSameIdReplacesTheRunningTimer) {
+  HWND top = Top(0, 0, 10, 10);
+  SetTimer(top, 1, 20, nullptr);
+  SetTimer(top, 1, 1000, nullptr);
+  Log().clear();
+  win32::RunMessagesFor(80);
+  EXPECT_EQ(CountOf(WM_TIMER), 0);
+}
