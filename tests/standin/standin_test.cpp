@@ -1,64 +1,43 @@
 // The stand-in's replies, cut by the program's own extraction routines and regular
 // expressions: what the pages will show for the keys of the stand-in's data table.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/extract.h"
 #include "platform/net/net.h"
 #include "platform/runtime/gbk.h"
 #include "platform/runtime/regex.h"
 #include "platform/win32/codepage.h"
+#include "tests/support/program_session.h"
 
 namespace {
 
 // standin.py as a child process on a free port, stopped with SIGTERM.
 class StandIn {
  public:
-  explicit StandIn(const std::string& switches = "") {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      const std::string command =
-          "exec python3 " TAVREL_SOURCE_DIR "/tests/standin/standin.py --port 0 " + switches;
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    output_ = fdopen(out[0], "r");
-    if (output_ == nullptr || std::fscanf(output_, "PORT %d", &port_) != 1) port_ = 0;
+  explicit StandIn(std::vector<std::string> switches = {}) {
+    std::vector<std::string> argv = {"python3", TAVREL_SOURCE_DIR "/tests/standin/standin.py", "--port", "0"};
+    argv.insert(argv.end(), switches.begin(), switches.end());
+    std::string first_line;
+    if (process_.Start(argv) && process_.ReadLine(&first_line) && first_line.rfind("PORT ", 0) == 0)
+      port_ = std::atoi(first_line.c_str() + 5);
   }
-  ~StandIn() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (output_ != nullptr) std::fclose(output_);
-  }
-  StandIn(const StandIn&) = delete;
-  StandIn& operator=(const StandIn&) = delete;
 
   int Port() const { return port_; }
   Text Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   Text Get(const Text& path) const { return BytesToText(HttpGetWhole(Base() + path)); }
 
  private:
-  pid_t pid_ = -1;
-  FILE* output_ = nullptr;
+  testing_support::Child process_;
   int port_ = 0;
 };
 
 class StandInReplies : public testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new StandIn("--version 1.1"); }
+  static void SetUpTestSuite() { server_ = new StandIn({"--version", "1.1"}); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
@@ -168,7 +147,7 @@ TEST_F(StandInReplies, IdCardReplyMatchesThePagesPatternForKnownNumbersOnly) {
 }
 
 TEST(StandInFailures, RefusedAndCutRepliesGiveNoBody) {
-  StandIn server("--fail refuse:/tvl/ --fail cut:/ips.asp");
+  StandIn server({"--fail", "refuse:/tvl/", "--fail", "cut:/ips.asp"});
   ASSERT_NE(server.Port(), 0);
   EXPECT_EQ(server.Get("/tvl/bb.txt"), "");
   EXPECT_EQ(server.Get("/ips.asp?ip=8.8.8.8"), "");
