@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,15 +38,12 @@ class StandIn {
 
 class StandInReplies : public testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new StandIn({"--version", "1.1"}); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
+  static void SetUpTestSuite() { server_ = std::make_unique<StandIn>(std::vector<std::string>{"--version", "1.1"}); }
+  static void TearDownTestSuite() { server_.reset(); }
   void SetUp() override { ASSERT_NE(server_->Port(), 0) << "standin.py did not start"; }
-  static StandIn* server_;
+  static std::unique_ptr<StandIn> server_;
 };
-StandIn* StandInReplies::server_ = nullptr;
+std::unique_ptr<StandIn> StandInReplies::server_;
 
 TEST_F(StandInReplies, UpdateServerGivesTheVersionAndAGbkLog) {
   EXPECT_EQ(server_->Get("/tvl/bb.txt"), "1.1");
