@@ -182,9 +182,9 @@ Layout LayOut(cairo_scaled_font_t* font, const gdiplus::FaceMetrics& metrics, do
 }
 
 struct TextSetup {
-  Graphics* graphics;
-  Font* font;
-  StringFormat* format;
+  Graphics* graphics = nullptr;
+  Font* font = nullptr;
+  StringFormat* format = nullptr;
   cairo_scaled_font_t* scaled = nullptr;
   gdiplus::FaceMetrics metrics;
   double em = 0;
