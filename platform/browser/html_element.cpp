@@ -21,7 +21,8 @@ namespace {
 
 AutomationValue Utf8(std::string_view text) { return AutomationValue::FromUtf8(text); }
 
-// A size attribute: a plain number reads as a number, anything else ("100%", "") as its text.
+// A size attribute: a plain number reads as a number, anything else ("100%", "") as its text,
+// which a conversion to a number reads up to the first non-digit (100, 0).
 AutomationValue SizeValue(const std::string& value) {
   if (value.empty() || value.size() > 9) return Utf8(value);
   for (char c : value)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include "tests/fixtures/html/read_fixture.h"
+
 
 #include "platform/browser/dom.h"
 #include "platform/browser/serialize.h"
@@ -10,12 +10,6 @@
 namespace browser {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(TAVREL_SOURCE_DIR) + "/tests/fixtures/html/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 Node* First(const Tree& tree, std::string_view tag) {
   std::vector<Node*> found = ElementsByTag(tree.Root(), tag);
@@ -23,7 +17,7 @@ Node* First(const Tree& tree, std::string_view tag) {
 }
 
 TEST(Serialize, PrettyPrintedTimetableGivesTheMarkersPagesCutBy) {
-  auto tree = ParseDocument(codepage::GbkToUtf8(Fixture("timetable.html")));
+  auto tree = ParseDocument(codepage::GbkToUtf8(HtmlFixture("timetable.html")));
   std::string html = OuterHtml(First(*tree, "table"));
   struct Case {
     const char* marker;

@@ -1,0 +1,95 @@
+#include "platform/browser/page_load.h"
+
+#include "platform/browser/html_objects.h"
+#include "platform/net/net.h"
+#include "platform/win32/codepage.h"
+
+namespace browser {
+
+namespace {
+
+// Frames of a page are loaded one level deep and only so many.
+constexpr std::size_t kMaxFrames = 16;
+
+struct Fetched {
+  bool ok = false;
+  ByteSet body;
+  HttpFacts facts;
+};
+
+Fetched Fetch(const PageRequest& request) {
+  net::HttpExchange exchange;
+  exchange.method = request.post ? "POST" : "GET";
+  exchange.url = request.url;
+  if (request.post) {
+    exchange.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+    exchange.body = request.body;
+    exchange.send_body = true;
+  }
+  net::HttpExchangeReply reply = net::SendHttpExchange(exchange);
+  Fetched fetched;
+  fetched.facts.url = codepage::GbkToUtf8(request.url);
+  if (!reply.received || reply.status >= 400) return fetched;
+  fetched.ok = true;
+  fetched.body = std::move(reply.body);
+  fetched.facts.content_type = HeaderValue(reply.raw_headers, "Content-Type");
+  fetched.facts.last_modified = HeaderValue(reply.raw_headers, "Last-Modified");
+  fetched.facts.set_cookies = HeaderValues(reply.raw_headers, "Set-Cookie");
+  return fetched;
+}
+
+std::shared_ptr<DocumentState> Load(const PageRequest& request) {
+  Fetched fetched = Fetch(request);
+  if (!fetched.ok) return EmptyDocumentState(fetched.facts.url, "complete");
+  std::string_view bytes(reinterpret_cast<const char*>(fetched.body.data()), fetched.body.size());
+  return LoadDocumentState(bytes, fetched.facts);
+}
+
+bool IsFetchable(const std::string& url) {
+  std::string lower = AsciiLower(url.substr(0, 8));
+  return lower.starts_with("http://") || lower.starts_with("https://");
+}
+
+}  // namespace
+
+std::shared_ptr<DocumentState> LoadPage(const PageRequest& request) {
+  std::shared_ptr<DocumentState> page = Load(request);
+  std::vector<Node*> frame_elements = FrameElements(*page->tree);
+  for (std::size_t i = 0; i < frame_elements.size() && i < kMaxFrames && i < page->frames.size(); ++i) {
+    std::string src = frame_elements[i]->Attr("src");
+    if (src.empty()) continue;
+    std::string url = ResolveUrl(page->url, src);
+    if (!IsFetchable(url)) continue;
+    PageRequest frame_request;
+    frame_request.url = codepage::Utf8ToGbk(url);
+    page->frames[i] = Load(frame_request);
+    page->frames[i]->referrer = page->url;
+  }
+  return page;
+}
+
+std::vector<std::string> HeaderValues(const std::string& raw_headers, std::string_view name) {
+  std::vector<std::string> values;
+  std::string wanted = AsciiLower(name) + ":";
+  std::size_t start = 0;
+  while (start < raw_headers.size()) {
+    std::size_t end = raw_headers.find('\n', start);
+    if (end == std::string::npos) end = raw_headers.size();
+    std::string line = raw_headers.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (AsciiLower(line.substr(0, wanted.size())) == wanted) {
+      std::string value = line.substr(wanted.size());
+      std::size_t first = value.find_first_not_of(" \t");
+      values.push_back(first == std::string::npos ? "" : value.substr(first));
+    }
+    start = end + 1;
+  }
+  return values;
+}
+
+std::string HeaderValue(const std::string& raw_headers, std::string_view name) {
+  std::vector<std::string> values = HeaderValues(raw_headers, name);
+  return values.empty() ? std::string() : values.back();
+}
+
+}  // namespace browser
