@@ -349,7 +349,11 @@ LRESULT ListView::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONUP:
       MouseUp(lparam);
       return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lparam) == HTCLIENT && SetCursorShape()) return TRUE;
+      return DefWindowProcA(window_, message, wparam, lparam);
     case WM_CAPTURECHANGED:
+      sizing_column_ = -1;
       pressed_column_ = -1;
       pressed_row_ = -2;
       scroll_bar_.MouseUp();

@@ -60,6 +60,8 @@ class ListView {
   int ColumnLeft(int column) const;
   int ColumnsWidth() const;
   int ColumnAt(int x) const;
+  // The column whose right edge lies within reach of x in the header, -1 when none.
+  int DividerAt(POINT point) const;
   int RowAt(int y) const;
   // A row's rectangle (column -1: all columns) in client coordinates, scrolled as shown.
   bool CellRect(int row, int column, RECT* rect) const;
@@ -78,6 +80,7 @@ class ListView {
   void MouseMove(LPARAM lparam);
   void MouseUp(LPARAM lparam);
   void KeyDown(WPARAM key);
+  bool SetCursorShape();
 
   HWND window_;
   std::vector<ListColumn> columns_;
@@ -89,6 +92,7 @@ class ListView {
   int top_row_ = 0;
   bool focused_ = false;
   int pressed_column_ = -1;  // header item the button went down on
+  int sizing_column_ = -1;   // column whose width the header drag changes
   int pressed_row_ = -2;     // row the button went down on, -1 below the rows, -2 none
   VScrollBar scroll_bar_;
 };

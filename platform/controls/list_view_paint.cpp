@@ -11,6 +11,7 @@ namespace {
 constexpr int kCellPadding = 6;
 constexpr int kHeaderExtra = 6;
 constexpr int kRowExtra = 4;
+constexpr int kDividerReach = 3;
 
 }  // namespace
 
@@ -67,6 +68,17 @@ int ListView::ColumnAt(int x) const {
     const int right = left + columns_[static_cast<std::size_t>(index)].width;
     if (x >= left && x < right) return index;
     left = right;
+  }
+  return -1;
+}
+
+int ListView::DividerAt(POINT point) const {
+  const RECT header = HeaderRect();
+  if (!PtInRect(&header, point)) return -1;
+  // From the right, so a column shrunk to nothing can still be widened again.
+  for (int column = static_cast<int>(columns_.size()) - 1; column >= 0; --column) {
+    const int edge = ColumnLeft(column + 1);
+    if (point.x >= edge - kDividerReach && point.x <= edge + kDividerReach) return column;
   }
   return -1;
 }
@@ -226,6 +238,11 @@ void ListView::MouseDown(LPARAM lparam, bool double_click) {
     return;
   }
   const RECT header = HeaderRect();
+  sizing_column_ = DividerAt(point);
+  if (sizing_column_ >= 0) {
+    SetCapture(window_);
+    return;
+  }
   if (PtInRect(&header, point)) {
     pressed_column_ = ColumnAt(point.x);
     if (pressed_column_ >= 0) SetCapture(window_);
@@ -246,6 +263,10 @@ void ListView::MouseDown(LPARAM lparam, bool double_click) {
 
 void ListView::MouseMove(LPARAM lparam) {
   const POINT point = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  if (sizing_column_ >= 0) {
+    SetColumnWidth(sizing_column_, std::max(0, point.x - ColumnLeft(sizing_column_)));
+    return;
+  }
   if (scroll_bar_.dragging() && scroll_bar_.MouseMove(point)) {
     SetTopRow(scroll_bar_.position());
     InvalidateRect(window_, nullptr, TRUE);
@@ -256,6 +277,7 @@ void ListView::MouseUp(LPARAM lparam) {
   const POINT point = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   const int pressed_column = pressed_column_;
   const int pressed_row = pressed_row_;
+  sizing_column_ = -1;
   pressed_column_ = -1;
   pressed_row_ = -2;
   scroll_bar_.MouseUp();
@@ -266,6 +288,15 @@ void ListView::MouseUp(LPARAM lparam) {
     return;
   }
   if (pressed_row != -2) SendItemActivate(NM_CLICK, pressed_row, ColumnAt(point.x), point);
+}
+
+bool ListView::SetCursorShape() {
+  POINT point{};
+  GetCursorPos(&point);
+  ScreenToClient(window_, &point);
+  if (sizing_column_ < 0 && DividerAt(point) < 0) return false;
+  SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
+  return true;
 }
 
 void ListView::KeyDown(WPARAM key) {

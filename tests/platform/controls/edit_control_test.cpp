@@ -130,6 +130,57 @@ TEST_F(EditTest, ClickFocusesAndNotifies) {
   EXPECT_EQ(TextOf(edit), "42");
 }
 
+TEST_F(EditTest, ShiftArrowsAndMouseDragSelect) {
+  HWND edit = MakeEdit();
+  SetWindowTextA(edit, "abcdef");
+  SetFocus(edit);
+  SendMessageA(edit, EM_SETSEL, 6, 6);
+  win32::InjectKey(VK_SHIFT, true);
+  win32::InjectKey(VK_LEFT, true);
+  win32::InjectKey(VK_LEFT, false);
+  win32::InjectKey(VK_HOME, true);
+  win32::InjectKey(VK_HOME, false);
+  win32::InjectKey(VK_SHIFT, false);
+  Pump();
+  DWORD begin = 9;
+  DWORD end = 9;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&begin), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(begin, 0u);
+  EXPECT_EQ(end, 6u);
+
+  POINT from = {3, 10};
+  POINT to = {190, 10};
+  ClientToScreen(edit, &from);
+  ClientToScreen(edit, &to);
+  win32::InjectMouse(win32::MouseAction::move, from.x, from.y);
+  win32::InjectMouse(win32::MouseAction::down, from.x, from.y);
+  win32::InjectMouse(win32::MouseAction::move, to.x, to.y);
+  win32::InjectMouse(win32::MouseAction::up, to.x, to.y);
+  Pump();
+  win32::InjectText("Z");
+  Pump();
+  EXPECT_EQ(TextOf(edit), "Z");
+}
+
+TEST_F(EditTest, ScrollBarMovesByArrowAndWheel) {
+  HWND edit = MakeEdit(ES_MULTILINE | WS_VSCROLL);
+  std::string text;
+  for (int line = 0; line < 30; ++line) text += "line " + std::to_string(line) + "\r\n";
+  SetWindowTextA(edit, text.c_str());
+  EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  RECT client{};
+  GetClientRect(edit, &client);
+  Click(edit, client.right - 8, client.bottom - 6);  // the down arrow
+  EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+  POINT centre = {50, 30};
+  ClientToScreen(edit, &centre);
+  win32::InjectWheel(centre.x, centre.y, -WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 4);
+  Click(edit, client.right - 8, 6);  // the up arrow
+  EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
+}
+
 TEST_F(EditTest, InputBoxIsWhiteInsideASunkenBorder) {
   HWND input = MakeEdit(ES_AUTOHSCROLL, 0, WS_EX_CLIENTEDGE);
   EXPECT_EQ(PixelOf(input, 100, 30), RGB(255, 255, 255));

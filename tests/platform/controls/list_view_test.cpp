@@ -174,6 +174,21 @@ TEST_F(ListViewTest, ClicksSelectRowsAndReportColumns) {
   EXPECT_EQ(column_clicks[0].sub_item, 1);
 }
 
+TEST_F(ListViewTest, DraggingAHeaderDividerResizesTheColumn) {
+  HWND list = MakeList({{"a", 100}, {"b", 100}});
+  POINT from = {2 + 100, 8};  // the first column's right edge, inside the 2-pixel border
+  POINT to = {2 + 160, 8};
+  ClientToScreen(list, &from);
+  ClientToScreen(list, &to);
+  win32::InjectMouse(win32::MouseAction::move, from.x, from.y);
+  win32::InjectMouse(win32::MouseAction::down, from.x, from.y);
+  win32::InjectMouse(win32::MouseAction::move, to.x, to.y);
+  win32::InjectMouse(win32::MouseAction::up, to.x, to.y);
+  Pump();
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 160);
+  EXPECT_TRUE(Notifications(LVN_COLUMNCLICK).empty());
+}
+
 TEST_F(ListViewTest, ManyRowsScrollByWheel) {
   HWND list = MakeList({{"n", 100}});
   for (int row = 0; row < 100; ++row) InsertRow(list, row, std::to_string(row));
