@@ -11,13 +11,21 @@ namespace {
 
 // One descriptor per direction and thread: opening iconv is costly, and the
 // browser's loader thread converts too.
+struct DescriptorCache {
+  std::map<std::pair<std::string, std::string>, iconv_t> open;
+  ~DescriptorCache() {
+    for (auto& entry : open)
+      if (entry.second != reinterpret_cast<iconv_t>(-1)) iconv_close(entry.second);
+  }
+};
+
 iconv_t Descriptor(const std::string& from, const std::string& to) {
-  thread_local std::map<std::pair<std::string, std::string>, iconv_t> cache;
+  thread_local DescriptorCache cache;
   auto key = std::make_pair(from, to);
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  auto it = cache.open.find(key);
+  if (it != cache.open.end()) return it->second;
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  cache.emplace(key, cd);
+  cache.open.emplace(key, cd);
   return cd;
 }
 
