@@ -1,5 +1,6 @@
 // One borderless SDL window per visible top-level window, and SDL input fed back in.
 #include <SDL.h>
+#include <SDL_shape.h>
 
 #include <map>
 #include <memory>
@@ -93,8 +94,31 @@ class SdlDisplay : public Display {
     if (Entry* entry = Find(hwnd)) {
       SDL_SetWindowPosition(entry->sdl, r.left, r.top);
       SDL_SetWindowSize(entry->sdl, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
+      if (entry->shaped) ApplyShape(hwnd, *entry);
       entry->dirty = true;
     }
+  }
+
+  // A window region becomes the SDL window's shape; the window is made anew as a shaped one.
+  void WindowRegionChanged(HWND hwnd) override {
+    Entry* entry = Find(hwnd);
+    win32::Window* window = win32::FindWindowRecord(hwnd);
+    if (!entry || !window) return;
+    if (!entry->shaped && window->window_region) {
+      int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
+      SDL_Window* shaped = SDL_CreateShapedWindow(window->text.c_str(), static_cast<unsigned>(std::max<LONG>(0, window->rect.left)),
+                                                  static_cast<unsigned>(std::max<LONG>(0, window->rect.top)),
+                                                  static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                                  SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+      if (!shaped) return;  // no shape support: the window stays rectangular
+      SDL_DestroyWindow(entry->sdl);
+      entry->sdl = shaped;
+      entry->shaped = true;
+      SDL_SetWindowPosition(shaped, window->rect.left, window->rect.top);
+      if (window->style & WS_VISIBLE) SDL_ShowWindow(shaped);
+    }
+    if (entry->shaped) ApplyShape(hwnd, *entry);
+    entry->dirty = true;
   }
 
   void WindowStateChanged(HWND hwnd, ShowState state) override {
@@ -158,7 +182,31 @@ class SdlDisplay : public Display {
   struct Entry {
     SDL_Window* sdl;
     bool dirty;
+    bool shaped = false;
   };
+
+  static void ApplyShape(HWND hwnd, Entry& entry) {
+    win32::Window* window = win32::FindWindowRecord(hwnd);
+    if (!window) return;
+    int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
+    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!mask) return;
+    if (!window->window_region) {
+      SDL_FillRect(mask, nullptr, 0xFFFFFFFFu);
+    } else {
+      SDL_FillRect(mask, nullptr, 0);
+      for (const RECT& r : window->window_region->Rects()) {
+        SDL_Rect part{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                      static_cast<int>(r.bottom - r.top)};
+        SDL_FillRect(mask, &part, 0xFFFFFFFFu);
+      }
+    }
+    SDL_WindowShapeMode mode{};
+    mode.mode = ShapeModeBinarizeAlpha;
+    mode.parameters.binarizationCutoff = 128;
+    SDL_SetWindowShape(entry.sdl, mask, &mode);
+    SDL_FreeSurface(mask);
+  }
 
   Entry* Find(HWND hwnd) {
     auto it = windows_.find(hwnd);

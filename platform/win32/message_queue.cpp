@@ -51,10 +51,8 @@ Queue& queue() {
   return *instance;
 }
 
-std::thread::id& GuiThread() {
-  static std::thread::id id = std::this_thread::get_id();
-  return id;
-}
+// The GUI thread is the one that runs the program's start-up: the thread of static initialisation.
+const std::thread::id gui_thread = std::this_thread::get_id();
 
 bool Matches(const MSG& msg, HWND filter, UINT min, UINT max) {
   if (filter == reinterpret_cast<HWND>(-1)) {
@@ -163,7 +161,7 @@ DWORD NowMs() {
   return 100000u + static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-bool IsGuiThread() { return std::this_thread::get_id() == GuiThread(); }
+bool IsGuiThread() { return std::this_thread::get_id() == gui_thread; }
 
 void PostToFront(const MSG& msg) {
   Queue& q = queue();
@@ -259,14 +257,14 @@ static LRESULT SendOnOtherThread(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
 }
 
 LRESULT WINAPI SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (!IsGuiThread()) {
+    bool done = false;
+    return SendOnOtherThread(hwnd, msg, wparam, lparam, -1, &done);
+  }
   if (hwnd == HWND_BROADCAST) {
     std::vector<HWND> tops = TopLevelOrder();
     for (HWND top : tops) SendMessageA(top, msg, wparam, lparam);
     return 0;
-  }
-  if (!IsGuiThread()) {
-    bool done = false;
-    return SendOnOtherThread(hwnd, msg, wparam, lparam, -1, &done);
   }
   Window* window = FindWindowRecord(hwnd);
   if (!window) {

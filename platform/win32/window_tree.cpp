@@ -169,6 +169,14 @@ void RegisterBuiltinClassesOnce() {
   if (started) return;
   started = true;
   controls::RegisterControlClasses();
+  // A system class the program copies but never shows; it only has to exist.
+  WNDCLASSEXA toolbar{};
+  toolbar.cbSize = sizeof toolbar;
+  toolbar.style = CS_GLOBALCLASS | CS_DBLCLKS;
+  toolbar.lpfnWndProc = DefWindowProcA;
+  toolbar.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  toolbar.lpszClassName = "ToolbarWindow32";
+  if (!ClassByNameOrAtom(toolbar.lpszClassName)) RegisterClassExA(&toolbar);
 }
 
 WindowClass* FindClass(const std::string& name) { return ClassByNameOrAtom(name.c_str()); }

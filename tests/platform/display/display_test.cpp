@@ -122,6 +122,10 @@ TEST(SdlDisplay, ShowsWindowsAndFeedsTheLoopUnderXvfb) {
   HWND hwnd = BlueWindow(20, 20, 60, 40);
   win32::RunMessagesFor(100);
   EXPECT_EQ(display::CaptureWindowPixel(hwnd, 10, 10), RGB(0, 0, 255));
+  EXPECT_TRUE(SetWindowRgn(hwnd, CreateRoundRectRgn(0, 0, 61, 41, 16, 16), TRUE));
+  MoveWindow(hwnd, 30, 30, 80, 50, TRUE);
+  win32::RunMessagesFor(50);
+  EXPECT_EQ(display::CaptureWindowPixel(hwnd, 40, 25), RGB(0, 0, 255));
   win32::InjectClose(hwnd);
   win32::RunMessagesFor(50);
   EXPECT_FALSE(IsWindow(hwnd)) << "the display's close request destroys the window";

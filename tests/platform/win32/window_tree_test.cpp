@@ -26,7 +26,9 @@ TEST_F(WindowTest, CreationSendsTheMessagesInOrderWithTheCreateStruct) {
     if (s.hwnd == top && std::find(wanted.begin(), wanted.end(), s.msg) != wanted.end()) seen.push_back(s.msg);
   EXPECT_EQ(seen, wanted);
   for (const Seen& s : Log()) {
-    if (s.msg == WM_SIZE) EXPECT_EQ(s.lparam, MAKELPARAM(70, 80));
+    if (s.msg == WM_SIZE) {
+      EXPECT_EQ(s.lparam, MAKELPARAM(70, 80));
+    }
   }
   char text[16];
   EXPECT_EQ(GetWindowTextA(top, text, sizeof text), 3);
@@ -93,7 +95,9 @@ TEST_F(WindowTest, SetWindowPosSendsSizeThroughWindowPosChanged) {
   EXPECT_EQ(CountOf(WM_WINDOWPOSCHANGED, top), 1);
   ASSERT_EQ(CountOf(WM_SIZE, top), 1);
   for (const Seen& s : Log()) {
-    if (s.msg == WM_SIZE) EXPECT_EQ(s.lparam, MAKELPARAM(120, 90));
+    if (s.msg == WM_SIZE) {
+      EXPECT_EQ(s.lparam, MAKELPARAM(120, 90));
+    }
   }
   Log().clear();
   SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
@@ -165,7 +169,7 @@ TEST_F(WindowTest, SetParentMovesATopLevelIntoAParentAndOut) {
 TEST_F(WindowTest, BuiltInControlClassesAreFound) {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
-  for (const char* name : {"Static", "Edit", "Button", "SysListView32", "static", "BUTTON"})
+  for (const char* name : {"Static", "Edit", "Button", "SysListView32", "ToolbarWindow32", "static", "BUTTON"})
     EXPECT_TRUE(GetClassInfoExA(nullptr, name, &wc)) << name;
   EXPECT_FALSE(GetClassInfoExA(nullptr, "NoSuchClass", &wc));
 }
@@ -189,4 +193,44 @@ TEST_F(WindowTest, ShowStatesThroughSystemCommands) {
   SendMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(CountOf(WM_CLOSE), 1);
   EXPECT_FALSE(IsWindow(top));
+}
+
+static WNDPROC g_static_proc = nullptr;
+static int g_fill_paints = 0;
+// Paints the background through GetDC, then lets the copied class paint over it.
+static LRESULT CALLBACK FillBackground(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_PAINT) {
+    ++g_fill_paints;
+    HDC dc = GetDC(hwnd);
+    HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    RECT r{0, 0, 1000, 1000};
+    FillRect(dc, &r, brush);
+    ReleaseDC(hwnd, dc);
+    DeleteObject(brush);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  return CallWindowProcA(g_static_proc, hwnd, msg, w, l);
+}
+
+TEST_F(WindowTest, CopyOfABuiltInClassForwardsToItsProcedureAndPaintsOnce) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  ASSERT_TRUE(GetClassInfoExA(nullptr, "Static", &wc));
+  wc.lpszClassName = "MyStTest";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  g_static_proc = wc.lpfnWndProc;
+  wc.lpfnWndProc = FillBackground;
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND top = Top(0, 0, 100, 100);
+  HWND label = CreateWindowExA(0, "MyStTest", "abc", WS_CHILD | WS_VISIBLE, 5, 5, 60, 20, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(label, nullptr);
+  char text[8];
+  GetWindowTextA(label, text, sizeof text);
+  EXPECT_STREQ(text, "abc");
+  win32::ProcessPendingMessagesOnce();
+  g_fill_paints = 0;
+  InvalidateRect(label, nullptr, TRUE);
+  win32::ProcessPendingMessagesOnce();
+  win32::ProcessPendingMessagesOnce();
+  EXPECT_EQ(g_fill_paints, 1) << "the invalidation made inside the paint is consumed by it";
 }
