@@ -34,16 +34,7 @@ TEST_F(ButtonTest, WhatCountsAsAClick) {
     HeardLog().clear();
     HWND button = Make(WC_BUTTONA, "OK", BS_PUSHBUTTON, 100, 100, 60, 24, 3);
     EnableWindow(button, c.enabled);
-    POINT down = {30, 12};
-    POINT up = c.release_inside ? down : POINT{200, 80};
-    ClientToScreen(button, &down);
-    ClientToScreen(button, &up);
-    win32::InjectMouse(win32::MouseAction::move, down.x, down.y);
-    win32::InjectMouse(win32::MouseAction::down, down.x, down.y);
-    Pump();
-    win32::InjectMouse(win32::MouseAction::move, up.x, up.y);
-    win32::InjectMouse(win32::MouseAction::up, up.x, up.y);
-    Pump();
+    Drag(button, {30, 12}, c.release_inside ? POINT{30, 12} : POINT{100, 50});
     EXPECT_EQ(CommandsWithCode(BN_CLICKED).size(), c.clicks) << c.name;
     DestroyWindow(button);
   }

@@ -107,12 +107,17 @@ class ControlsTest : public ::testing::Test {
   }
 
   // A left click at a point of a control's client area, through the display's input path.
-  void Click(HWND control, int x, int y) {
-    POINT point = {x, y};
-    ClientToScreen(control, &point);
-    win32::InjectMouse(win32::MouseAction::move, point.x, point.y);
-    win32::InjectMouse(win32::MouseAction::down, point.x, point.y);
-    win32::InjectMouse(win32::MouseAction::up, point.x, point.y);
+  void Click(HWND control, int x, int y) { Drag(control, {x, y}, {x, y}); }
+
+  // Press at one client point, move to another and release there.
+  void Drag(HWND control, POINT from, POINT to) {
+    ClientToScreen(control, &from);
+    ClientToScreen(control, &to);
+    win32::InjectMouse(win32::MouseAction::move, from.x, from.y);
+    win32::InjectMouse(win32::MouseAction::down, from.x, from.y);
+    Pump();
+    win32::InjectMouse(win32::MouseAction::move, to.x, to.y);
+    win32::InjectMouse(win32::MouseAction::up, to.x, to.y);
     Pump();
   }
 

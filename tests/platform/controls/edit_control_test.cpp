@@ -148,15 +148,7 @@ TEST_F(EditTest, ShiftArrowsAndMouseDragSelect) {
   EXPECT_EQ(begin, 0u);
   EXPECT_EQ(end, 6u);
 
-  POINT from = {3, 10};
-  POINT to = {190, 10};
-  ClientToScreen(edit, &from);
-  ClientToScreen(edit, &to);
-  win32::InjectMouse(win32::MouseAction::move, from.x, from.y);
-  win32::InjectMouse(win32::MouseAction::down, from.x, from.y);
-  win32::InjectMouse(win32::MouseAction::move, to.x, to.y);
-  win32::InjectMouse(win32::MouseAction::up, to.x, to.y);
-  Pump();
+  Drag(edit, {3, 10}, {190, 10});
   win32::InjectText("Z");
   Pump();
   EXPECT_EQ(TextOf(edit), "Z");

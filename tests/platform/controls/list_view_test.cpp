@@ -176,15 +176,7 @@ TEST_F(ListViewTest, ClicksSelectRowsAndReportColumns) {
 
 TEST_F(ListViewTest, DraggingAHeaderDividerResizesTheColumn) {
   HWND list = MakeList({{"a", 100}, {"b", 100}});
-  POINT from = {2 + 100, 8};  // the first column's right edge, inside the 2-pixel border
-  POINT to = {2 + 160, 8};
-  ClientToScreen(list, &from);
-  ClientToScreen(list, &to);
-  win32::InjectMouse(win32::MouseAction::move, from.x, from.y);
-  win32::InjectMouse(win32::MouseAction::down, from.x, from.y);
-  win32::InjectMouse(win32::MouseAction::move, to.x, to.y);
-  win32::InjectMouse(win32::MouseAction::up, to.x, to.y);
-  Pump();
+  Drag(list, {2 + 100, 8}, {2 + 160, 8});  // from the first column's right edge, inside the 2-pixel border
   EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 160);
   EXPECT_TRUE(Notifications(LVN_COLUMNCLICK).empty());
 }
