@@ -64,6 +64,10 @@ struct Matrix : Object {
 
 // Multiplies `target` by `by` in GDI+'s order (prepend: `by` applies first).
 void MultiplyMatrix(cairo_matrix_t& target, const cairo_matrix_t& by, GpMatrixOrder order);
+// The same for a translation, a scale (never by 0) and a rotation in degrees.
+Status TranslateMatrix(cairo_matrix_t& target, double dx, double dy, GpMatrixOrder order);
+Status ScaleMatrix(cairo_matrix_t& target, double sx, double sy, GpMatrixOrder order);
+Status RotateMatrix(cairo_matrix_t& target, double degrees, GpMatrixOrder order);
 
 struct Brush : Object {
   static constexpr Kind kKind = Kind::Brush;

@@ -186,28 +186,19 @@ Status WINAPI Gdiplus::DllExports::GdipMultiplyWorldTransform(GpGraphics* graphi
 Status WINAPI Gdiplus::DllExports::GdipTranslateWorldTransform(GpGraphics* graphics, REAL dx, REAL dy, GpMatrixOrder order) {
   Graphics* held = Live<Graphics>(graphics);
   if (held == nullptr) return InvalidParameter;
-  cairo_matrix_t by;
-  cairo_matrix_init_translate(&by, dx, dy);
-  gdiplus::MultiplyMatrix(held->world, by, order);
-  return Ok;
+  return gdiplus::TranslateMatrix(held->world, dx, dy, order);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipScaleWorldTransform(GpGraphics* graphics, REAL sx, REAL sy, GpMatrixOrder order) {
   Graphics* held = Live<Graphics>(graphics);
-  if (held == nullptr || sx == 0 || sy == 0) return InvalidParameter;
-  cairo_matrix_t by;
-  cairo_matrix_init_scale(&by, sx, sy);
-  gdiplus::MultiplyMatrix(held->world, by, order);
-  return Ok;
+  if (held == nullptr) return InvalidParameter;
+  return gdiplus::ScaleMatrix(held->world, sx, sy, order);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipRotateWorldTransform(GpGraphics* graphics, REAL angle, GpMatrixOrder order) {
   Graphics* held = Live<Graphics>(graphics);
   if (held == nullptr) return InvalidParameter;
-  cairo_matrix_t by;
-  cairo_matrix_init_rotate(&by, angle * M_PI / 180.0);
-  gdiplus::MultiplyMatrix(held->world, by, order);
-  return Ok;
+  return gdiplus::RotateMatrix(held->world, angle, order);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipGraphicsClear(GpGraphics* graphics, ARGB color) {

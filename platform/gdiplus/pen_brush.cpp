@@ -133,28 +133,19 @@ Status WINAPI Gdiplus::DllExports::GdipMultiplyPenTransform(GpPen* pen, const Gp
 Status WINAPI Gdiplus::DllExports::GdipTranslatePenTransform(GpPen* pen, REAL dx, REAL dy, GpMatrixOrder order) {
   Pen* held = Live<Pen>(pen);
   if (held == nullptr) return InvalidParameter;
-  cairo_matrix_t by;
-  cairo_matrix_init_translate(&by, dx, dy);
-  gdiplus::MultiplyMatrix(held->transform, by, order);
-  return Ok;
+  return gdiplus::TranslateMatrix(held->transform, dx, dy, order);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipScalePenTransform(GpPen* pen, REAL sx, REAL sy, GpMatrixOrder order) {
   Pen* held = Live<Pen>(pen);
-  if (held == nullptr || sx == 0 || sy == 0) return InvalidParameter;
-  cairo_matrix_t by;
-  cairo_matrix_init_scale(&by, sx, sy);
-  gdiplus::MultiplyMatrix(held->transform, by, order);
-  return Ok;
+  if (held == nullptr) return InvalidParameter;
+  return gdiplus::ScaleMatrix(held->transform, sx, sy, order);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipRotatePenTransform(GpPen* pen, REAL angle, GpMatrixOrder order) {
   Pen* held = Live<Pen>(pen);
   if (held == nullptr) return InvalidParameter;
-  cairo_matrix_t by;
-  cairo_matrix_init_rotate(&by, angle * M_PI / 180.0);
-  gdiplus::MultiplyMatrix(held->transform, by, order);
-  return Ok;
+  return gdiplus::RotateMatrix(held->transform, angle, order);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipSetPenColor(GpPen* pen, ARGB color) {

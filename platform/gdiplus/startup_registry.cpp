@@ -62,6 +62,28 @@ void MultiplyMatrix(cairo_matrix_t& target, const cairo_matrix_t& by, GpMatrixOr
   target = result;
 }
 
+Status TranslateMatrix(cairo_matrix_t& target, double dx, double dy, GpMatrixOrder order) {
+  cairo_matrix_t by;
+  cairo_matrix_init_translate(&by, dx, dy);
+  MultiplyMatrix(target, by, order);
+  return Ok;
+}
+
+Status ScaleMatrix(cairo_matrix_t& target, double sx, double sy, GpMatrixOrder order) {
+  if (sx == 0 || sy == 0) return InvalidParameter;
+  cairo_matrix_t by;
+  cairo_matrix_init_scale(&by, sx, sy);
+  MultiplyMatrix(target, by, order);
+  return Ok;
+}
+
+Status RotateMatrix(cairo_matrix_t& target, double degrees, GpMatrixOrder order) {
+  cairo_matrix_t by;
+  cairo_matrix_init_rotate(&by, degrees * M_PI / 180.0);
+  MultiplyMatrix(target, by, order);
+  return Ok;
+}
+
 double UnitToPixels(GpUnit unit, double dpi) {
   switch (unit) {
     case UnitPoint: return dpi / 72.0;
