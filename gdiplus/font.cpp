@@ -13,7 +13,7 @@ namespace {
 // Family metric getters share one shape: style in, 16-bit value out.
 template <class Call>
 std::uint16_t Metric(Call call) {
-  return GetValue<UINT16>(call);
+  return GdipGetValue<UINT16>(call);
 }
 
 }  // namespace
@@ -22,49 +22,49 @@ bool FontFamily::Delete() {
   if (TypedHandle == nullptr) return false;
   Status status = GdipDeleteFontFamily(TypedHandle);
   SetNativeHandle(nullptr);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool FontFamily::CreateFromName(const Text& name, const FontCollection* collection) {
   ByteSet wide = AnsiToUtf16(name);
   Status status = GdipCreateFontFamilyFromName(WideOf(wide), HandleOf<GpFontCollection>(collection), &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool FontFamily::GenericSansSerif() {
   Status status = GdipGetGenericFontFamilySansSerif(&TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool FontFamily::GenericSerif() {
   Status status = GdipGetGenericFontFamilySerif(&TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool FontFamily::GenericMonospace() {
   Status status = GdipGetGenericFontFamilyMonospace(&TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool FontFamily::Clone(FontFamily& target) {
   GpFontFamily* clone = nullptr;
   Status status = GdipCloneFontFamily(TypedHandle, &clone);
   target.SetNativeHandle(clone);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 Text FontFamily::GetFamilyName() {
   WCHAR buffer[LF_FACESIZE] = {};
-  Check(GdipGetFamilyName(TypedHandle, buffer, 0));
+  CheckStatus(GdipGetFamilyName(TypedHandle, buffer, 0));
   return Utf16ToText(buffer);
 }
 
 bool FontFamily::IsStyleAvailable(std::int32_t style) {
-  return GetValue<BOOL>([&](BOOL* out) { return GdipIsStyleAvailable(TypedHandle, style, out); }) != FALSE;
+  return GdipGetValue<BOOL>([&](BOOL* out) { return GdipIsStyleAvailable(TypedHandle, style, out); }) != FALSE;
 }
 
 std::uint16_t FontFamily::GetEmHeight(std::int32_t style) {
@@ -84,14 +84,14 @@ bool Font::Delete() {
   if (TypedHandle == nullptr) return false;
   Status status = GdipDeleteFont(TypedHandle);
   SetNativeHandle(nullptr);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Font::Create(const FontFamily& family, float size, OptionalArg<std::int32_t> style,
                   OptionalArg<std::int32_t> unit) {
   Status status = GdipCreateFont(HandleOf<GpFontFamily>(family), size, style.Or(0), unit.Or(0), &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Font::CreateDefaultGui() {
@@ -129,7 +129,7 @@ bool Font::CreateByName(const Text& name, float size, OptionalArg<std::int32_t> 
 bool Font::CreateFromDC(HDC dc) {
   Status status = GdipCreateFontFromDC(dc, &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Font::CreateFromHFont(HDC dc, HFONT font) {
@@ -145,48 +145,48 @@ bool Font::CreateFromHFont(HDC dc, HFONT font) {
     Free(record);
   }
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Font::CreateFromLogFont(HDC dc, const LOGFONTA* record) {
   Status status = record != nullptr ? GdipCreateFontFromLogfontA(dc, record, &TypedHandle)
                                     : GdipCreateFontFromDC(dc, &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Font::Clone(Font& target) {
   GpFont* clone = nullptr;
   Status status = GdipCloneFont(TypedHandle, &clone);
   target.SetNativeHandle(clone);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Font::GetFamily(FontFamily& target) {
   GpFontFamily* family = nullptr;
   Status status = GdipGetFamily(TypedHandle, &family);
   target.SetNativeHandle(family);
-  return Check(status);
+  return CheckStatus(status);
 }
 
-std::int32_t Font::GetStyle() { return GetValue<INT>([&](INT* out) { return GdipGetFontStyle(TypedHandle, out); }); }
-float Font::GetSize() { return GetValue<REAL>([&](REAL* out) { return GdipGetFontSize(TypedHandle, out); }); }
+std::int32_t Font::GetStyle() { return GdipGetValue<INT>([&](INT* out) { return GdipGetFontStyle(TypedHandle, out); }); }
+float Font::GetSize() { return GdipGetValue<REAL>([&](REAL* out) { return GdipGetFontSize(TypedHandle, out); }); }
 std::int32_t Font::GetUnit() {
-  return GetValue<GpUnit>([&](GpUnit* out) { return GdipGetFontUnit(TypedHandle, out); });
+  return GdipGetValue<GpUnit>([&](GpUnit* out) { return GdipGetFontUnit(TypedHandle, out); });
 }
 float Font::GetHeight(const Graphics* graphics) {
-  return GetValue<REAL>(
+  return GdipGetValue<REAL>(
       [&](REAL* out) { return GdipGetFontHeight(TypedHandle, HandleOf<GpGraphics>(graphics), out); });
 }
 float Font::GetHeightGivenDPI(float dpi) {
-  return GetValue<REAL>([&](REAL* out) { return GdipGetFontHeightGivenDPI(TypedHandle, dpi, out); });
+  return GdipGetValue<REAL>([&](REAL* out) { return GdipGetFontHeightGivenDPI(TypedHandle, dpi, out); });
 }
 bool Font::GetLogFontA(const Graphics& graphics, LOGFONTA* record) {
-  return Check(GdipGetLogFontA(TypedHandle, HandleOf<GpGraphics>(graphics), record));
+  return CheckStatus(GdipGetLogFontA(TypedHandle, HandleOf<GpGraphics>(graphics), record));
 }
 
 std::int32_t FontCollection::GetFamilyCount() {
-  return GetValue<INT>([&](INT* out) { return GdipGetFontCollectionFamilyCount(TypedHandle, out); });
+  return GdipGetValue<INT>([&](INT* out) { return GdipGetFontCollectionFamilyCount(TypedHandle, out); });
 }
 
 std::int32_t FontCollection::GetFamilies(std::int32_t sought, List<FontFamily>& families) {
@@ -198,7 +198,7 @@ std::int32_t FontCollection::GetFamilies(std::int32_t sought, List<FontFamily>& 
   families.Clear();
   for (std::int32_t i = 0; i < sought; ++i) families.Append(FontFamily());
   INT found = 0;
-  bool listed = Check(GdipGetFontCollectionFamilyList(TypedHandle, sought, handles.data(), &found));
+  bool listed = CheckStatus(GdipGetFontCollectionFamilyList(TypedHandle, sought, handles.data(), &found));
   if (listed)
     for (std::int32_t i = 0; i < sought; ++i) families[i + 1].SetNativeHandle(handles[static_cast<std::size_t>(i)]);
   return found;

@@ -52,16 +52,16 @@ class GdipObject {
 };
 
 // Stores a GDI+ status in LastStatus and says whether it was Ok.
-inline bool Check(Gdiplus::Status status) {
+inline bool CheckStatus(Gdiplus::Status status) {
   LastStatus = status;
   return status == Gdiplus::Ok;
 }
 
 // A getter's shape: a zeroed local as GDI+'s output, the status to LastStatus.
 template <class Value, class Call>
-Value GetValue(Call call) {
+Value GdipGetValue(Call call) {
   Value value{};
-  Check(call(&value));
+  CheckStatus(call(&value));
   return value;
 }
 

@@ -33,7 +33,7 @@ bool Graphics::CreateFromHWND(HWND window, OptionalArg<bool> use_icm) {
   Status status = use_icm.Or(false) ? GdipCreateFromHWNDICM(window, &TypedHandle)
                                     : GdipCreateFromHWND(window, &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Graphics::BlitTo(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
@@ -68,7 +68,7 @@ bool Graphics::CreateFromHDC(HDC dc, OptionalArg<HANDLE> device) {
   Status status = device.given ? GdipCreateFromHDC2(dc, device.value, &TypedHandle)
                                : GdipCreateFromHDC(dc, &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Graphics::CreateBuffered(HDC target, std::int32_t width, std::int32_t height) {
@@ -93,19 +93,19 @@ bool Graphics::CreateBuffered(HDC target, std::int32_t width, std::int32_t heigh
 }
 
 bool Graphics::SetSmoothingMode(std::int32_t mode) {
-  return Check(GdipSetSmoothingMode(TypedHandle, static_cast<SmoothingMode>(mode)));
+  return CheckStatus(GdipSetSmoothingMode(TypedHandle, static_cast<SmoothingMode>(mode)));
 }
 
 bool Graphics::DrawLine(const Pen& pen, float x1, float y1, float x2, float y2) {
-  return Check(GdipDrawLine(TypedHandle, HandleOf<GpPen>(pen), x1, y1, x2, y2));
+  return CheckStatus(GdipDrawLine(TypedHandle, HandleOf<GpPen>(pen), x1, y1, x2, y2));
 }
 
 bool Graphics::DrawRectangle(const Pen& pen, float x, float y, float width, float height) {
-  return Check(GdipDrawRectangle(TypedHandle, HandleOf<GpPen>(pen), x, y, width, height));
+  return CheckStatus(GdipDrawRectangle(TypedHandle, HandleOf<GpPen>(pen), x, y, width, height));
 }
 
 bool Graphics::FillRectangle(const GdipObject& brush, float x, float y, float width, float height) {
-  return Check(GdipFillRectangle(TypedHandle, HandleOf<GpBrush>(brush), x, y, width, height));
+  return CheckStatus(GdipFillRectangle(TypedHandle, HandleOf<GpBrush>(brush), x, y, width, height));
 }
 
 bool Graphics::DrawString(const Text& text, const Font& font, const GdipObject& brush, const RectF& layout,
@@ -114,7 +114,7 @@ bool Graphics::DrawString(const Text& text, const Font& font, const GdipObject& 
   const WCHAR* units = WideOf(wide);
   INT length = 0;
   while (units[length] != 0) ++length;
-  return Check(GdipDrawString(TypedHandle, units, length, HandleOf<GpFont>(font), &layout,
+  return CheckStatus(GdipDrawString(TypedHandle, units, length, HandleOf<GpFont>(font), &layout,
                               HandleOf<GpStringFormat>(format), HandleOf<GpBrush>(brush)));
 }
 
@@ -122,14 +122,14 @@ bool Graphics::DrawImage(Image& image, float x, float y, float width, float heig
   auto* handle = HandleOf<GpImage>(image);
   float image_width = static_cast<float>(image.GetWidth());
   float image_height = static_cast<float>(image.GetHeight());
-  return Check(GdipDrawImageRectRect(TypedHandle, handle, x, y, width, height, 0.0f, 0.0f, image_width, image_height,
+  return CheckStatus(GdipDrawImageRectRect(TypedHandle, handle, x, y, width, height, 0.0f, 0.0f, image_width, image_height,
                                      static_cast<GpUnit>(unit.Or(UnitPixel)), nullptr, nullptr, nullptr));
 }
 
 bool Graphics::DrawImageRectRect(const Image& image, float x, float y, float width, float height, float source_x,
                                  float source_y, float source_width, float source_height,
                                  OptionalArg<std::int32_t> unit, const ImageAttributes* attributes) {
-  return Check(GdipDrawImageRectRect(TypedHandle, HandleOf<GpImage>(image), x, y, width, height, source_x, source_y,
+  return CheckStatus(GdipDrawImageRectRect(TypedHandle, HandleOf<GpImage>(image), x, y, width, height, source_x, source_y,
                                      source_width, source_height, static_cast<GpUnit>(unit.Or(UnitPixel)),
                                      HandleOf<GpImageAttributes>(attributes), nullptr, nullptr));
 }

@@ -52,7 +52,7 @@ bool Image::LoadFromFile(const Text& path, OptionalArg<bool> use_icm) {
   Status status = use_icm.Or(false) ? GdipLoadImageFromFileICM(WideOf(wide), &TypedHandle)
                                     : GdipLoadImageFromFile(WideOf(wide), &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Image::LoadFromBytes(const ByteSet& bytes, OptionalArg<bool> use_icm) {
@@ -62,74 +62,74 @@ bool Image::LoadFromBytes(const ByteSet& bytes, OptionalArg<bool> use_icm) {
   Status status = use_icm.Or(false) ? GdipLoadImageFromStreamICM(stream, &TypedHandle)
                                     : GdipLoadImageFromStream(stream, &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Image::Clone(Image& target) {
   GpImage* clone = nullptr;
   Status status = GdipCloneImage(TypedHandle, &clone);
   target.SetNativeHandle(clone);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 Text Image::GetRawFormat() {
   ByteSet guid(16, 0);
-  Check(GdipGetImageRawFormat(TypedHandle, reinterpret_cast<GUID*>(guid.data())));
+  CheckStatus(GdipGetImageRawFormat(TypedHandle, reinterpret_cast<GUID*>(guid.data())));
   return GuidToText(guid);
 }
 
 Gdiplus::RectF Image::GetBounds(std::int32_t& unit) {
   Gdiplus::RectF rect{0, 0, 0, 0};
   Gdiplus::GpUnit got = Gdiplus::UnitWorld;
-  if (Check(GdipGetImageBounds(TypedHandle, &rect, &got))) unit = got;
+  if (CheckStatus(GdipGetImageBounds(TypedHandle, &rect, &got))) unit = got;
   return rect;
 }
 
 ImageDimension Image::GetDimension() {
   ImageDimension dimension;
-  Check(GdipGetImageDimension(TypedHandle, &dimension.Width, &dimension.Height));
+  CheckStatus(GdipGetImageDimension(TypedHandle, &dimension.Width, &dimension.Height));
   return dimension;
 }
 
 std::int32_t Image::GetType() {
   Gdiplus::ImageType type = Gdiplus::ImageTypeUnknown;
-  Check(GdipGetImageType(TypedHandle, &type));
+  CheckStatus(GdipGetImageType(TypedHandle, &type));
   return type;
 }
 
 std::uint32_t Image::GetWidth() {
   UINT width = 0;
-  Check(GdipGetImageWidth(TypedHandle, &width));
+  CheckStatus(GdipGetImageWidth(TypedHandle, &width));
   return width;
 }
 
 std::uint32_t Image::GetHeight() {
   UINT height = 0;
-  Check(GdipGetImageHeight(TypedHandle, &height));
+  CheckStatus(GdipGetImageHeight(TypedHandle, &height));
   return height;
 }
 
 float Image::GetHorizontalResolution() {
   float dpi = 0;
-  Check(GdipGetImageHorizontalResolution(TypedHandle, &dpi));
+  CheckStatus(GdipGetImageHorizontalResolution(TypedHandle, &dpi));
   return dpi;
 }
 
 float Image::GetVerticalResolution() {
   float dpi = 0;
-  Check(GdipGetImageVerticalResolution(TypedHandle, &dpi));
+  CheckStatus(GdipGetImageVerticalResolution(TypedHandle, &dpi));
   return dpi;
 }
 
 std::uint32_t Image::GetFlags() {
   UINT flags = 0;
-  Check(GdipGetImageFlags(TypedHandle, &flags));
+  CheckStatus(GdipGetImageFlags(TypedHandle, &flags));
   return flags;
 }
 
 std::int32_t Image::GetPixelFormat() {
   Gdiplus::PixelFormat format = 0;
-  Check(GdipGetImagePixelFormat(TypedHandle, &format));
+  CheckStatus(GdipGetImagePixelFormat(TypedHandle, &format));
   return format;
 }
 
@@ -137,23 +137,23 @@ bool Image::GetThumbnail(std::uint32_t width, std::uint32_t height, Image& targe
   GpImage* thumbnail = nullptr;
   Status status = GdipGetImageThumbnail(TypedHandle, width, height, &thumbnail, nullptr, nullptr);
   target.SetNativeHandle(thumbnail);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 std::uint32_t Image::GetFrameCount(const Text& dimension) {
   ByteSet guid = TextToGuid(dimension);
   UINT count = 0;
-  Check(GdipImageGetFrameCount(TypedHandle, AsGuid(guid), &count));
+  CheckStatus(GdipImageGetFrameCount(TypedHandle, AsGuid(guid), &count));
   return count;
 }
 
 bool Image::GetFrameDimensions(List<Text>& dimensions) {
   UINT count = 0;
-  if (!Check(GdipImageGetFrameDimensionsCount(TypedHandle, &count))) return false;
+  if (!CheckStatus(GdipImageGetFrameDimensionsCount(TypedHandle, &count))) return false;
   std::vector<GUID> buffer(count);
   dimensions.Clear();
   for (UINT i = 0; i < count; ++i) dimensions.Append(Text());
-  bool listed = Check(GdipImageGetFrameDimensionsList(TypedHandle, buffer.data(), count));
+  bool listed = CheckStatus(GdipImageGetFrameDimensionsList(TypedHandle, buffer.data(), count));
   for (UINT i = 0; i < count; ++i) {
     ByteSet bytes(16);
     std::memcpy(bytes.data(), &buffer[i], 16);
@@ -164,7 +164,7 @@ bool Image::GetFrameDimensions(List<Text>& dimensions) {
 
 bool Image::SelectActiveFrame(const Text& dimension, std::uint32_t index) {
   ByteSet guid = TextToGuid(dimension);
-  return Check(GdipImageSelectActiveFrame(TypedHandle, AsGuid(guid), index));
+  return CheckStatus(GdipImageSelectActiveFrame(TypedHandle, AsGuid(guid), index));
 }
 
 bool Image::GetFrameDelays(List<std::int32_t>& delays) {
@@ -183,11 +183,11 @@ bool Image::GetFrameDelays(List<std::int32_t>& delays) {
 
 bool Image::GetPropertyItem(std::uint32_t id, PropertyItem& item) {
   UINT size = 0;
-  if (!Check(GdipGetPropertyItemSize(TypedHandle, id, &size))) return false;
+  if (!CheckStatus(GdipGetPropertyItemSize(TypedHandle, id, &size))) return false;
   // Room for the record even when GDI+ reports less, so reading it never runs past the buffer.
   std::vector<std::uint8_t> buffer(std::max<std::size_t>(size, sizeof(Gdiplus::PropertyItem)), 0);
   auto* raw = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
-  bool got = Check(GdipGetPropertyItem(TypedHandle, id, size, raw));
+  bool got = CheckStatus(GdipGetPropertyItem(TypedHandle, id, size, raw));
   item.Id = raw->id;
   item.Length = raw->length;
   item.Type = raw->type;
@@ -206,30 +206,30 @@ bool Image::SetPropertyItem(const PropertyItem& item) {
   block.length = static_cast<ULONG>(std::min<std::size_t>(item.Length, item.Value.size()));
   block.type = static_cast<WORD>(item.Type);
   block.value = item.Value.empty() ? nullptr : const_cast<std::uint8_t*>(item.Value.data());
-  return Check(GdipSetPropertyItem(TypedHandle, &block));
+  return CheckStatus(GdipSetPropertyItem(TypedHandle, &block));
 }
 
-bool Image::RemovePropertyItem(std::uint32_t id) { return Check(GdipRemovePropertyItem(TypedHandle, id)); }
+bool Image::RemovePropertyItem(std::uint32_t id) { return CheckStatus(GdipRemovePropertyItem(TypedHandle, id)); }
 
 std::uint32_t Image::GetPropertyIdList(List<std::uint32_t>& ids) {
   UINT count = 0;
-  if (!Check(GdipGetPropertyCount(TypedHandle, &count))) return 0;
+  if (!CheckStatus(GdipGetPropertyCount(TypedHandle, &count))) return 0;
   std::vector<Gdiplus::PROPID> buffer(count, 0);
-  Check(GdipGetPropertyIdList(TypedHandle, count, buffer.data()));
+  CheckStatus(GdipGetPropertyIdList(TypedHandle, count, buffer.data()));
   ids.Clear();
   for (Gdiplus::PROPID id : buffer) ids.Append(id);
   return count;
 }
 
 bool Image::RotateFlip(std::int32_t type) {
-  return Check(GdipImageRotateFlip(TypedHandle, static_cast<Gdiplus::RotateFlipType>(type)));
+  return CheckStatus(GdipImageRotateFlip(TypedHandle, static_cast<Gdiplus::RotateFlipType>(type)));
 }
 
 bool Image::GetPalette(ColorPalette& palette) {
   INT size = 0;
-  if (!Check(GdipGetImagePaletteSize(TypedHandle, &size))) return false;
+  if (!CheckStatus(GdipGetImagePaletteSize(TypedHandle, &size))) return false;
   std::vector<std::uint8_t> buffer(std::max<INT>(size, 8), 0);
-  if (!Check(GdipGetImagePalette(TypedHandle, reinterpret_cast<Gdiplus::ColorPalette*>(buffer.data()), size)))
+  if (!CheckStatus(GdipGetImagePalette(TypedHandle, reinterpret_cast<Gdiplus::ColorPalette*>(buffer.data()), size)))
     return false;
   std::uint32_t flags = 0, count = 0;
   std::memcpy(&flags, buffer.data(), 4);
@@ -255,5 +255,5 @@ bool Image::SetPalette(const ColorPalette& palette) {
   std::memcpy(block.data() + 4, &count, 4);
   for (std::uint32_t i = 0; i < count; ++i)
     std::memcpy(block.data() + 8 + 4 * i, &palette.Entries[static_cast<int>(i) + 1], 4);
-  return Check(GdipSetImagePalette(TypedHandle, reinterpret_cast<const Gdiplus::ColorPalette*>(block.data())));
+  return CheckStatus(GdipSetImagePalette(TypedHandle, reinterpret_cast<const Gdiplus::ColorPalette*>(block.data())));
 }

@@ -14,10 +14,10 @@ GpMatrixOrder OrderOf(const OptionalArg<std::int32_t>& order) { return static_ca
 template <class CountCall, class ArrayCall>
 std::int32_t FillFloats(List<float>& list, CountCall count_call, ArrayCall array_call) {
   INT count = 0;
-  if (!Check(count_call(&count))) return 0;
+  if (!CheckStatus(count_call(&count))) return 0;
   std::vector<float> values(static_cast<std::size_t>(std::max(count, 0)), 0.0f);
   list.Clear();
-  Check(array_call(values.data(), count));
+  CheckStatus(array_call(values.data(), count));
   for (float value : values) list.Append(value);
   return count;
 }
@@ -30,128 +30,128 @@ bool Pen::Delete() {
   if (TypedHandle == nullptr) return false;
   Status status = GdipDeletePen(TypedHandle);
   SetNativeHandle(nullptr);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Pen::Create(ARGB color, float width, OptionalArg<std::int32_t> unit) {
   Status status = GdipCreatePen1(color, width, static_cast<GpUnit>(unit.Or(0)), &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Pen::CreateFromBrush(const GdipObject& brush, float width, OptionalArg<std::int32_t> unit) {
   Status status = GdipCreatePen2(HandleOf<GpBrush>(brush), width, static_cast<GpUnit>(unit.Or(0)), &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool Pen::Clone(Pen& target) {
   GpPen* clone = nullptr;
   Status status = GdipClonePen(TypedHandle, &clone);
   target.SetNativeHandle(clone);
-  return Check(status);
+  return CheckStatus(status);
 }
 
-float Pen::GetWidth() { return GetValue<REAL>([&](REAL* out) { return GdipGetPenWidth(TypedHandle, out); }); }
-bool Pen::SetWidth(float width) { return Check(GdipSetPenWidth(TypedHandle, width)); }
-std::int32_t Pen::GetUnit() { return GetValue<GpUnit>([&](GpUnit* out) { return GdipGetPenUnit(TypedHandle, out); }); }
-bool Pen::SetUnit(double unit) { return Check(GdipSetPenUnit(TypedHandle, static_cast<GpUnit>(std::trunc(unit)))); }
+float Pen::GetWidth() { return GdipGetValue<REAL>([&](REAL* out) { return GdipGetPenWidth(TypedHandle, out); }); }
+bool Pen::SetWidth(float width) { return CheckStatus(GdipSetPenWidth(TypedHandle, width)); }
+std::int32_t Pen::GetUnit() { return GdipGetValue<GpUnit>([&](GpUnit* out) { return GdipGetPenUnit(TypedHandle, out); }); }
+bool Pen::SetUnit(double unit) { return CheckStatus(GdipSetPenUnit(TypedHandle, static_cast<GpUnit>(std::trunc(unit)))); }
 
 bool Pen::SetLineCap(std::int32_t start, std::int32_t end, std::int32_t dash) {
-  return Check(GdipSetPenLineCap197819(TypedHandle, static_cast<GpLineCap>(start), static_cast<GpLineCap>(end),
+  return CheckStatus(GdipSetPenLineCap197819(TypedHandle, static_cast<GpLineCap>(start), static_cast<GpLineCap>(end),
                                        static_cast<GpDashCap>(dash)));
 }
 bool Pen::SetLineCapDuplicate(std::int32_t start, std::int32_t end, std::int32_t dash) {
   return SetLineCap(start, end, dash);
 }
-bool Pen::SetStartCap(std::int32_t cap) { return Check(GdipSetPenStartCap(TypedHandle, static_cast<GpLineCap>(cap))); }
-bool Pen::SetEndCap(std::int32_t cap) { return Check(GdipSetPenEndCap(TypedHandle, static_cast<GpLineCap>(cap))); }
+bool Pen::SetStartCap(std::int32_t cap) { return CheckStatus(GdipSetPenStartCap(TypedHandle, static_cast<GpLineCap>(cap))); }
+bool Pen::SetEndCap(std::int32_t cap) { return CheckStatus(GdipSetPenEndCap(TypedHandle, static_cast<GpLineCap>(cap))); }
 bool Pen::SetDashCap(std::int32_t cap) {
-  return Check(GdipSetPenDashCap197819(TypedHandle, static_cast<GpDashCap>(cap)));
+  return CheckStatus(GdipSetPenDashCap197819(TypedHandle, static_cast<GpDashCap>(cap)));
 }
 std::int32_t Pen::GetStartCap() {
-  return GetValue<GpLineCap>([&](GpLineCap* out) { return GdipGetPenStartCap(TypedHandle, out); });
+  return GdipGetValue<GpLineCap>([&](GpLineCap* out) { return GdipGetPenStartCap(TypedHandle, out); });
 }
 std::int32_t Pen::GetEndCap() {
-  return GetValue<GpLineCap>([&](GpLineCap* out) { return GdipGetPenEndCap(TypedHandle, out); });
+  return GdipGetValue<GpLineCap>([&](GpLineCap* out) { return GdipGetPenEndCap(TypedHandle, out); });
 }
 std::int32_t Pen::GetDashCap() {
-  return GetValue<GpDashCap>([&](GpDashCap* out) { return GdipGetPenDashCap197819(TypedHandle, out); });
+  return GdipGetValue<GpDashCap>([&](GpDashCap* out) { return GdipGetPenDashCap197819(TypedHandle, out); });
 }
 std::int32_t Pen::GetDashCapDuplicate() { return GetDashCap(); }
-bool Pen::SetLineJoin(std::int32_t join) { return Check(GdipSetPenLineJoin(TypedHandle, static_cast<GpLineJoin>(join))); }
+bool Pen::SetLineJoin(std::int32_t join) { return CheckStatus(GdipSetPenLineJoin(TypedHandle, static_cast<GpLineJoin>(join))); }
 std::int32_t Pen::GetLineJoin() {
-  return GetValue<GpLineJoin>([&](GpLineJoin* out) { return GdipGetPenLineJoin(TypedHandle, out); });
+  return GdipGetValue<GpLineJoin>([&](GpLineJoin* out) { return GdipGetPenLineJoin(TypedHandle, out); });
 }
 
 bool Pen::SetCustomStartCap(const GdipObject& cap) {
-  return Check(GdipSetPenCustomStartCap(TypedHandle, HandleOf<GpCustomLineCap>(cap)));
+  return CheckStatus(GdipSetPenCustomStartCap(TypedHandle, HandleOf<GpCustomLineCap>(cap)));
 }
 bool Pen::SetCustomEndCap(const GdipObject& cap) {
-  return Check(GdipSetPenCustomEndCap(TypedHandle, HandleOf<GpCustomLineCap>(cap)));
+  return CheckStatus(GdipSetPenCustomEndCap(TypedHandle, HandleOf<GpCustomLineCap>(cap)));
 }
 bool Pen::GetCustomStartCap(GdipObject& target) {
   GpCustomLineCap* cap = nullptr;
   Status status = GdipGetPenCustomStartCap(TypedHandle, &cap);
   target.SetNativeHandle(cap);
-  return Check(status);
+  return CheckStatus(status);
 }
 bool Pen::GetCustomEndCap(GdipObject& target) {
   GpCustomLineCap* cap = nullptr;
   Status status = GdipGetPenCustomEndCap(TypedHandle, &cap);
   target.SetNativeHandle(cap);
-  return Check(status);
+  return CheckStatus(status);
 }
 
-bool Pen::SetMiterLimit(float limit) { return Check(GdipSetPenMiterLimit(TypedHandle, limit)); }
-float Pen::GetMiterLimit() { return GetValue<REAL>([&](REAL* out) { return GdipGetPenMiterLimit(TypedHandle, out); }); }
+bool Pen::SetMiterLimit(float limit) { return CheckStatus(GdipSetPenMiterLimit(TypedHandle, limit)); }
+float Pen::GetMiterLimit() { return GdipGetValue<REAL>([&](REAL* out) { return GdipGetPenMiterLimit(TypedHandle, out); }); }
 bool Pen::SetMode(std::int32_t alignment) {
-  return Check(GdipSetPenMode(TypedHandle, static_cast<GpPenAlignment>(alignment)));
+  return CheckStatus(GdipSetPenMode(TypedHandle, static_cast<GpPenAlignment>(alignment)));
 }
 std::int32_t Pen::GetMode() {
-  return GetValue<GpPenAlignment>([&](GpPenAlignment* out) { return GdipGetPenMode(TypedHandle, out); });
+  return GdipGetValue<GpPenAlignment>([&](GpPenAlignment* out) { return GdipGetPenMode(TypedHandle, out); });
 }
 
 bool Pen::SetTransform(const GdipObject& matrix) {
-  return Check(GdipSetPenTransform(TypedHandle, HandleOf<GpMatrix>(matrix)));
+  return CheckStatus(GdipSetPenTransform(TypedHandle, HandleOf<GpMatrix>(matrix)));
 }
 bool Pen::GetTransform(const GdipObject& matrix) {
-  return Check(GdipGetPenTransform(TypedHandle, HandleOf<GpMatrix>(matrix)));
+  return CheckStatus(GdipGetPenTransform(TypedHandle, HandleOf<GpMatrix>(matrix)));
 }
-bool Pen::ResetTransform() { return Check(GdipResetPenTransform(TypedHandle)); }
+bool Pen::ResetTransform() { return CheckStatus(GdipResetPenTransform(TypedHandle)); }
 bool Pen::MultiplyTransform(const GdipObject& matrix, OptionalArg<std::int32_t> order) {
-  return Check(GdipMultiplyPenTransform(TypedHandle, HandleOf<GpMatrix>(matrix), OrderOf(order)));
+  return CheckStatus(GdipMultiplyPenTransform(TypedHandle, HandleOf<GpMatrix>(matrix), OrderOf(order)));
 }
 bool Pen::RotateTransform(float angle, OptionalArg<std::int32_t> order) {
-  return Check(GdipRotatePenTransform(TypedHandle, angle, OrderOf(order)));
+  return CheckStatus(GdipRotatePenTransform(TypedHandle, angle, OrderOf(order)));
 }
 bool Pen::ScaleTransform(float sx, float sy, OptionalArg<std::int32_t> order) {
-  return Check(GdipScalePenTransform(TypedHandle, sx, sy, OrderOf(order)));
+  return CheckStatus(GdipScalePenTransform(TypedHandle, sx, sy, OrderOf(order)));
 }
 bool Pen::TranslateTransform(float dx, float dy, OptionalArg<std::int32_t> order) {
-  return Check(GdipTranslatePenTransform(TypedHandle, dx, dy, OrderOf(order)));
+  return CheckStatus(GdipTranslatePenTransform(TypedHandle, dx, dy, OrderOf(order)));
 }
 
-ARGB Pen::GetColor() { return GetValue<ARGB>([&](ARGB* out) { return GdipGetPenColor(TypedHandle, out); }); }
-bool Pen::SetColor(ARGB color) { return Check(GdipSetPenColor(TypedHandle, color)); }
-bool Pen::SetBrush(const GdipObject& brush) { return Check(GdipSetPenBrushFill(TypedHandle, HandleOf<GpBrush>(brush))); }
+ARGB Pen::GetColor() { return GdipGetValue<ARGB>([&](ARGB* out) { return GdipGetPenColor(TypedHandle, out); }); }
+bool Pen::SetColor(ARGB color) { return CheckStatus(GdipSetPenColor(TypedHandle, color)); }
+bool Pen::SetBrush(const GdipObject& brush) { return CheckStatus(GdipSetPenBrushFill(TypedHandle, HandleOf<GpBrush>(brush))); }
 bool Pen::GetBrush(GdipObject& target) {
   GpBrush* brush = nullptr;
   Status status = GdipGetPenBrushFill(TypedHandle, &brush);
   target.SetNativeHandle(brush);
-  return Check(status);
+  return CheckStatus(status);
 }
 std::int32_t Pen::GetFillType() {
-  return GetValue<GpPenType>([&](GpPenType* out) { return GdipGetPenFillType(TypedHandle, out); });
+  return GdipGetValue<GpPenType>([&](GpPenType* out) { return GdipGetPenFillType(TypedHandle, out); });
 }
 bool Pen::SetDashStyle(std::int32_t style) {
-  return Check(GdipSetPenDashStyle(TypedHandle, static_cast<GpDashStyle>(style)));
+  return CheckStatus(GdipSetPenDashStyle(TypedHandle, static_cast<GpDashStyle>(style)));
 }
 std::int32_t Pen::GetDashStyle() {
-  return GetValue<GpDashStyle>([&](GpDashStyle* out) { return GdipGetPenDashStyle(TypedHandle, out); });
+  return GdipGetValue<GpDashStyle>([&](GpDashStyle* out) { return GdipGetPenDashStyle(TypedHandle, out); });
 }
-float Pen::GetDashOffset() { return GetValue<REAL>([&](REAL* out) { return GdipGetPenDashOffset(TypedHandle, out); }); }
-bool Pen::SetDashOffset(float offset) { return Check(GdipSetPenDashOffset(TypedHandle, offset)); }
+float Pen::GetDashOffset() { return GdipGetValue<REAL>([&](REAL* out) { return GdipGetPenDashOffset(TypedHandle, out); }); }
+bool Pen::SetDashOffset(float offset) { return CheckStatus(GdipSetPenDashOffset(TypedHandle, offset)); }
 
 std::int32_t Pen::GetDashArray(List<float>& dashes) {
   return FillFloats(
@@ -160,11 +160,11 @@ std::int32_t Pen::GetDashArray(List<float>& dashes) {
 }
 bool Pen::SetDashArray(const List<float>& dashes) {
   std::vector<float> values = Floats(dashes);
-  return Check(GdipSetPenDashArray(TypedHandle, values.data(), dashes.Count()));
+  return CheckStatus(GdipSetPenDashArray(TypedHandle, values.data(), dashes.Count()));
 }
 bool Pen::SetCompoundArray(const List<float>& values) {
   std::vector<float> floats = Floats(values);
-  return Check(GdipSetPenCompoundArray(TypedHandle, floats.data(), values.Count()));
+  return CheckStatus(GdipSetPenCompoundArray(TypedHandle, floats.data(), values.Count()));
 }
 std::int32_t Pen::GetCompoundArray(List<float>& values) {
   return FillFloats(
@@ -176,27 +176,27 @@ bool SolidBrush::Delete() {
   if (TypedHandle == nullptr) return false;
   Status status = GdipDeleteBrush(TypedHandle);
   SetNativeHandle(nullptr);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool SolidBrush::Clone(SolidBrush& target) {
   GpBrush* clone = nullptr;
   Status status = GdipCloneBrush(TypedHandle, &clone);
   target.SetNativeHandle(clone);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 std::int32_t SolidBrush::GetType() {
-  return GetValue<GpBrushType>([&](GpBrushType* out) { return GdipGetBrushType(TypedHandle, out); });
+  return GdipGetValue<GpBrushType>([&](GpBrushType* out) { return GdipGetBrushType(TypedHandle, out); });
 }
 
 bool SolidBrush::Create(ARGB color) {
   Status status = GdipCreateSolidFill(color, &SolidFillHandle);
   SetNativeHandle(SolidFillHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
-bool SolidBrush::SetColor(ARGB color) { return Check(GdipSetSolidFillColor(SolidFillHandle, color)); }
+bool SolidBrush::SetColor(ARGB color) { return CheckStatus(GdipSetSolidFillColor(SolidFillHandle, color)); }
 ARGB SolidBrush::GetColor() {
-  return GetValue<ARGB>([&](ARGB* out) { return GdipGetSolidFillColor(SolidFillHandle, out); });
+  return GdipGetValue<ARGB>([&](ARGB* out) { return GdipGetSolidFillColor(SolidFillHandle, out); });
 }

@@ -17,88 +17,88 @@ bool StringFormat::Delete() {
   if (TypedHandle == nullptr) return false;
   Status status = GdipDeleteStringFormat(TypedHandle);
   SetNativeHandle(nullptr);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool StringFormat::Create(OptionalArg<std::int32_t> flags, OptionalArg<std::int32_t> language) {
   Status status = GdipCreateStringFormat(flags.Or(0), static_cast<LANGID>(language.Or(0)), &TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool StringFormat::GenericDefault() {
   Status status = GdipStringFormatGetGenericDefault(&TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool StringFormat::GenericTypographic() {
   Status status = GdipStringFormatGetGenericTypographic(&TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool StringFormat::Clone(StringFormat& target) {
   GpStringFormat* clone = nullptr;
   Status status = GdipCloneStringFormat(TypedHandle, &clone);
   target.SetNativeHandle(clone);
-  return Check(status);
+  return CheckStatus(status);
 }
 
-bool StringFormat::SetFormatFlags(std::int32_t flags) { return Check(GdipSetStringFormatFlags(TypedHandle, flags)); }
+bool StringFormat::SetFormatFlags(std::int32_t flags) { return CheckStatus(GdipSetStringFormatFlags(TypedHandle, flags)); }
 std::int32_t StringFormat::GetFormatFlags() {
-  return GetValue<INT>([&](INT* out) { return GdipGetStringFormatFlags(TypedHandle, out); });
+  return GdipGetValue<INT>([&](INT* out) { return GdipGetStringFormatFlags(TypedHandle, out); });
 }
 bool StringFormat::SetAlignment(std::int32_t alignment) {
-  return Check(GdipSetStringFormatAlign(TypedHandle, static_cast<StringAlignment>(alignment)));
+  return CheckStatus(GdipSetStringFormatAlign(TypedHandle, static_cast<StringAlignment>(alignment)));
 }
 std::int32_t StringFormat::GetAlignment() {
-  return GetValue<StringAlignment>([&](StringAlignment* out) { return GdipGetStringFormatAlign(TypedHandle, out); });
+  return GdipGetValue<StringAlignment>([&](StringAlignment* out) { return GdipGetStringFormatAlign(TypedHandle, out); });
 }
 bool StringFormat::SetLineAlignment(std::int32_t alignment) {
-  return Check(GdipSetStringFormatLineAlign(TypedHandle, static_cast<StringAlignment>(alignment)));
+  return CheckStatus(GdipSetStringFormatLineAlign(TypedHandle, static_cast<StringAlignment>(alignment)));
 }
 std::int32_t StringFormat::GetLineAlignment() {
-  return GetValue<StringAlignment>(
+  return GdipGetValue<StringAlignment>(
       [&](StringAlignment* out) { return GdipGetStringFormatLineAlign(TypedHandle, out); });
 }
 bool StringFormat::SetTrimming(std::int32_t trimming) {
-  return Check(GdipSetStringFormatTrimming(TypedHandle, static_cast<StringTrimming>(trimming)));
+  return CheckStatus(GdipSetStringFormatTrimming(TypedHandle, static_cast<StringTrimming>(trimming)));
 }
 std::int32_t StringFormat::GetTrimming() {
-  return GetValue<StringTrimming>([&](StringTrimming* out) { return GdipGetStringFormatTrimming(TypedHandle, out); });
+  return GdipGetValue<StringTrimming>([&](StringTrimming* out) { return GdipGetStringFormatTrimming(TypedHandle, out); });
 }
 bool StringFormat::SetHotkeyPrefix(std::int32_t prefix) {
-  return Check(GdipSetStringFormatHotkeyPrefix(TypedHandle, prefix));
+  return CheckStatus(GdipSetStringFormatHotkeyPrefix(TypedHandle, prefix));
 }
 std::int32_t StringFormat::GetHotkeyPrefix() {
-  return GetValue<INT>([&](INT* out) { return GdipGetStringFormatHotkeyPrefix(TypedHandle, out); });
+  return GdipGetValue<INT>([&](INT* out) { return GdipGetStringFormatHotkeyPrefix(TypedHandle, out); });
 }
 
 bool StringFormat::SetTabStops(float first_offset, const List<float>& stops) {
   std::vector<float> values(stops.begin(), stops.end());
-  return Check(GdipSetStringFormatTabStops(TypedHandle, first_offset, stops.Count(), values.data()));
+  return CheckStatus(GdipSetStringFormatTabStops(TypedHandle, first_offset, stops.Count(), values.data()));
 }
 
 std::int32_t StringFormat::GetTabStops(float& first_offset, List<float>& stops) {
   INT count = 0;
-  if (!Check(GdipGetStringFormatTabStopCount(TypedHandle, &count))) return 0;
+  if (!CheckStatus(GdipGetStringFormatTabStopCount(TypedHandle, &count))) return 0;
   std::vector<float> values(static_cast<std::size_t>(std::max(count, 0)), 0.0f);
   stops.Clear();
-  Check(GdipGetStringFormatTabStops(TypedHandle, count, &first_offset, values.data()));
+  CheckStatus(GdipGetStringFormatTabStops(TypedHandle, count, &first_offset, values.data()));
   for (float value : values) stops.Append(value);
   return count;
 }
 
 bool StringFormat::SetDigitSubstitution(std::int32_t method, OptionalArg<std::int32_t> language) {
-  return Check(GdipSetStringFormatDigitSubstitution(TypedHandle, static_cast<LANGID>(language.Or(0)),
+  return CheckStatus(GdipSetStringFormatDigitSubstitution(TypedHandle, static_cast<LANGID>(language.Or(0)),
                                                     static_cast<StringDigitSubstitute>(method)));
 }
 
 bool StringFormat::GetDigitSubstitution(std::int32_t& method, std::int32_t* language) {
   LANGID got_language = 0;
   StringDigitSubstitute got_method = StringDigitSubstituteUser;
-  bool ok = Check(GdipGetStringFormatDigitSubstitution(TypedHandle, language ? &got_language : nullptr, &got_method));
+  bool ok = CheckStatus(GdipGetStringFormatDigitSubstitution(TypedHandle, language ? &got_language : nullptr, &got_method));
   if (ok) {
     method = got_method;
     if (language) *language = got_language;
@@ -108,88 +108,88 @@ bool StringFormat::GetDigitSubstitution(std::int32_t& method, std::int32_t* lang
 
 bool StringFormat::SetMeasurableCharacterRanges(const List<CharacterRange>& ranges) {
   std::vector<CharacterRange> block(ranges.begin(), ranges.end());
-  return Check(GdipSetStringFormatMeasurableCharacterRanges(TypedHandle, ranges.Count(),
+  return CheckStatus(GdipSetStringFormatMeasurableCharacterRanges(TypedHandle, ranges.Count(),
                                                             block.empty() ? nullptr : block.data()));
 }
 
 std::int32_t StringFormat::GetMeasurableCharacterRangeCount() {
-  return GetValue<INT>([&](INT* out) { return GdipGetStringFormatMeasurableCharacterRangeCount(TypedHandle, out); });
+  return GdipGetValue<INT>([&](INT* out) { return GdipGetStringFormatMeasurableCharacterRangeCount(TypedHandle, out); });
 }
 
 // The one release without the empty test: an empty object still asks GDI+.
 bool ImageAttributes::Dispose() {
   Status status = GdipDisposeImageAttributes(TypedHandle);
   SetNativeHandle(nullptr);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool ImageAttributes::Create() {
   Status status = GdipCreateImageAttributes(&TypedHandle);
   SetNativeHandle(TypedHandle);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool ImageAttributes::Clone(ImageAttributes& target) {
   GpImageAttributes* clone = nullptr;
   Status status = GdipCloneImageAttributes(TypedHandle, &clone);
   target.SetNativeHandle(clone);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool ImageAttributes::SetToIdentity(std::int32_t type) {
-  return Check(GdipSetImageAttributesToIdentity(TypedHandle, static_cast<ColorAdjustType>(type)));
+  return CheckStatus(GdipSetImageAttributesToIdentity(TypedHandle, static_cast<ColorAdjustType>(type)));
 }
 bool ImageAttributes::Reset(OptionalArg<std::int32_t> type) {
-  return Check(GdipResetImageAttributes(TypedHandle, TypeOf(type)));
+  return CheckStatus(GdipResetImageAttributes(TypedHandle, TypeOf(type)));
 }
 bool ImageAttributes::SetThreshold(float threshold, OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesThreshold(TypedHandle, TypeOf(type), TRUE, threshold));
+  return CheckStatus(GdipSetImageAttributesThreshold(TypedHandle, TypeOf(type), TRUE, threshold));
 }
 bool ImageAttributes::ClearThreshold(OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesThreshold(TypedHandle, TypeOf(type), FALSE, 0.0f));
+  return CheckStatus(GdipSetImageAttributesThreshold(TypedHandle, TypeOf(type), FALSE, 0.0f));
 }
 bool ImageAttributes::SetNoOp(OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesNoOp(TypedHandle, TypeOf(type), TRUE));
+  return CheckStatus(GdipSetImageAttributesNoOp(TypedHandle, TypeOf(type), TRUE));
 }
 bool ImageAttributes::ClearNoOp(OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesNoOp(TypedHandle, TypeOf(type), FALSE));
+  return CheckStatus(GdipSetImageAttributesNoOp(TypedHandle, TypeOf(type), FALSE));
 }
 bool ImageAttributes::SetGamma(float gamma, OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesGamma(TypedHandle, TypeOf(type), TRUE, gamma));
+  return CheckStatus(GdipSetImageAttributesGamma(TypedHandle, TypeOf(type), TRUE, gamma));
 }
 bool ImageAttributes::ClearGamma(OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesGamma(TypedHandle, TypeOf(type), FALSE, 0.0f));
+  return CheckStatus(GdipSetImageAttributesGamma(TypedHandle, TypeOf(type), FALSE, 0.0f));
 }
 bool ImageAttributes::SetColorKey(ARGB low, ARGB high, OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesColorKeys(TypedHandle, TypeOf(type), TRUE, low, high));
+  return CheckStatus(GdipSetImageAttributesColorKeys(TypedHandle, TypeOf(type), TRUE, low, high));
 }
 bool ImageAttributes::ClearColorKey(OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesColorKeys(TypedHandle, TypeOf(type), FALSE, 0, 0));
+  return CheckStatus(GdipSetImageAttributesColorKeys(TypedHandle, TypeOf(type), FALSE, 0, 0));
 }
 bool ImageAttributes::SetOutputChannel(std::int32_t flags, OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesOutputChannel(TypedHandle, TypeOf(type), TRUE,
+  return CheckStatus(GdipSetImageAttributesOutputChannel(TypedHandle, TypeOf(type), TRUE,
                                                    static_cast<ColorChannelFlags>(flags)));
 }
 bool ImageAttributes::ClearOutputChannel(OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesOutputChannel(TypedHandle, TypeOf(type), FALSE, ColorChannelFlagsC));
+  return CheckStatus(GdipSetImageAttributesOutputChannel(TypedHandle, TypeOf(type), FALSE, ColorChannelFlagsC));
 }
 bool ImageAttributes::SetOutputChannelColorProfile(const Text& profile, OptionalArg<std::int32_t> type) {
   ByteSet wide = AnsiToUtf16(profile);
-  return Check(GdipSetImageAttributesOutputChannelColorProfile(TypedHandle, TypeOf(type), TRUE, WideOf(wide)));
+  return CheckStatus(GdipSetImageAttributesOutputChannelColorProfile(TypedHandle, TypeOf(type), TRUE, WideOf(wide)));
 }
 bool ImageAttributes::ClearOutputChannelColorProfile(OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesOutputChannelColorProfile(TypedHandle, TypeOf(type), FALSE, nullptr));
+  return CheckStatus(GdipSetImageAttributesOutputChannelColorProfile(TypedHandle, TypeOf(type), FALSE, nullptr));
 }
 bool ImageAttributes::SetRemapTable(const List<ColorMap>& map, OptionalArg<std::int32_t> type) {
   std::vector<ColorMap> block(map.begin(), map.end());
-  return Check(GdipSetImageAttributesRemapTable(TypedHandle, TypeOf(type), TRUE, static_cast<UINT>(block.size()),
+  return CheckStatus(GdipSetImageAttributesRemapTable(TypedHandle, TypeOf(type), TRUE, static_cast<UINT>(block.size()),
                                                 block.empty() ? nullptr : block.data()));
 }
 bool ImageAttributes::ClearRemapTable(OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesRemapTable(TypedHandle, TypeOf(type), FALSE, 0, nullptr));
+  return CheckStatus(GdipSetImageAttributesRemapTable(TypedHandle, TypeOf(type), FALSE, 0, nullptr));
 }
 bool ImageAttributes::SetWrapMode(std::int32_t wrap, OptionalArg<ARGB> color) {
-  return Check(GdipSetImageAttributesWrapMode(TypedHandle, static_cast<WrapMode>(wrap), color.Or(0), FALSE));
+  return CheckStatus(GdipSetImageAttributesWrapMode(TypedHandle, static_cast<WrapMode>(wrap), color.Or(0), FALSE));
 }
 
 bool ImageAttributes::GetAdjustedPalette(::ColorPalette& palette, OptionalArg<std::int32_t> type) {
@@ -206,16 +206,16 @@ bool ImageAttributes::GetAdjustedPalette(::ColorPalette& palette, OptionalArg<st
   palette.Count = std::min<std::uint32_t>(block[1], count);
   palette.Entries.Clear();
   for (std::uint32_t i = 0; i < palette.Count; ++i) palette.Entries.Append(block[2 + i]);
-  return Check(status);
+  return CheckStatus(status);
 }
 
 bool ImageAttributes::SetColorMatrix(const ColorMatrix& color, const ColorMatrix* gray,
                                      OptionalArg<std::int32_t> flags, OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesColorMatrix(TypedHandle, TypeOf(type), TRUE, &color, gray,
+  return CheckStatus(GdipSetImageAttributesColorMatrix(TypedHandle, TypeOf(type), TRUE, &color, gray,
                                                  static_cast<ColorMatrixFlags>(flags.Or(0))));
 }
 
 bool ImageAttributes::ClearColorMatrix(OptionalArg<std::int32_t> type) {
-  return Check(GdipSetImageAttributesColorMatrix(TypedHandle, TypeOf(type), FALSE, nullptr, nullptr,
+  return CheckStatus(GdipSetImageAttributesColorMatrix(TypedHandle, TypeOf(type), FALSE, nullptr, nullptr,
                                                  ColorMatrixFlagsDefault));
 }
