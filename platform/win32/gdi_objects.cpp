@@ -101,23 +101,10 @@ HGDIOBJ NewFont(const LOGFONTA& logfont, bool stock_font) {
   std::string family = codepage::GbkToUtf8(object->font.logfont.lfFaceName);
   if (family.empty()) family = "SimSun";
   object->font.face = ResolveFontFace(family, logfont.lfWeight >= FW_SEMIBOLD, logfont.lfItalic != 0);
+  // Heights follow the SDK: negative is the em in pixels, positive the cell, which for the
+  // fonts the layouts name is the em as well; 0 is the default size.
   LONG height = logfont.lfHeight;
-  if (height < 0) object->font.pixel_size = -height;
-  else if (height == 0) object->font.pixel_size = 12;
-  else {
-    // A positive height is the cell (ascent + descent); scale the em to fit it.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_matrix_t size, identity;
-    cairo_matrix_init_scale(&size, 100, 100);
-    cairo_matrix_init_identity(&identity);
-    cairo_scaled_font_t* probe = cairo_scaled_font_create(object->font.face, &size, &identity, options);
-    cairo_font_extents_t extents;
-    cairo_scaled_font_extents(probe, &extents);
-    double cell = extents.ascent + extents.descent;
-    object->font.pixel_size = cell > 0 ? height * 100.0 / cell : height;
-    cairo_scaled_font_destroy(probe);
-    cairo_font_options_destroy(options);
-  }
+  object->font.pixel_size = height == 0 ? 12 : std::abs(height);
   return AddObject(std::move(object));
 }
 

@@ -45,15 +45,13 @@ void UseFont(cairo_t* cr, const FontData& font) {
   cairo_font_options_destroy(options);
 }
 
+// The layouts were made for a CJK font whose cell is its em (ascent 0.86 em): keep that cell,
+// so text fits the boxes it was placed in whatever the installed font's own line gap.
 FontMetrics MetricsOf(const FontData& font) {
-  cairo_t* cr = Measurer();
-  UseFont(cr, font);
-  cairo_font_extents_t extents;
-  cairo_font_extents(cr, &extents);
   FontMetrics metrics;
-  metrics.ascent = std::ceil(extents.ascent);
-  metrics.descent = std::ceil(extents.descent);
-  metrics.height = metrics.ascent + metrics.descent;
+  metrics.height = std::max(1.0, std::round(font.pixel_size));
+  metrics.ascent = std::round(font.pixel_size * 0.86);
+  metrics.descent = metrics.height - metrics.ascent;
   return metrics;
 }
 
