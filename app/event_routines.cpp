@@ -1,10 +1,19 @@
 #include "app/event_routines.h"
 
 #include "app/home_page.h"
+#include "app/idcard_page.h"
+#include "app/ip_page.h"
+#include "app/mobile_page.h"
 #include "app/program.h"
 #include "platform/runtime/runtime.h"
 
 void RegisterEventRoutines() {
   RegisterEventRoutine("BuildMainWindow", BuildMainWindow);
   RegisterEventRoutine("CheckForUpdate", CheckForUpdate);
+  RegisterEventRoutine("QueryMobileNumbers", QueryMobileNumbers);
+  RegisterEventRoutine("AddMobileNumber", AddMobileNumber);
+  RegisterEventRoutine("QueryIpAddresses", QueryIpAddresses);
+  RegisterEventRoutine("AddIpAddress", AddIpAddress);
+  RegisterEventRoutine("QueryIdNumbers", QueryIdNumbers);
+  RegisterEventRoutine("AddIdNumber", AddIdNumber);
 }
