@@ -195,6 +195,8 @@ LRESULT HandleButton(HWND window, ButtonState& state, UINT message, WPARAM wpara
         SetPressed(window, state, true);
       } else if (wparam == VK_RETURN) {
         Click(window);
+      } else if (wparam == VK_TAB) {
+        FocusNextTabStop(window, KeyHeld(VK_SHIFT));
       }
       return 0;
     case WM_KEYUP:

@@ -1,5 +1,8 @@
 #include "platform/controls/control_common.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace controls {
 
 HFONT ControlFont(HFONT chosen) {
@@ -38,6 +41,37 @@ HBRUSH ParentColours(HWND control, HDC dc, UINT message, int default_colour) {
   if (parent) answer = SendMessageA(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
   if (answer && GetObjectType(reinterpret_cast<HGDIOBJ>(answer)) == OBJ_BRUSH) return reinterpret_cast<HBRUSH>(answer);
   return GetSysColorBrush(default_colour);
+}
+
+bool KeyHeld(int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0; }
+
+namespace {
+
+// New children go on top of their siblings, so creation order runs from the bottom up.
+void CollectTabStops(HWND parent, std::vector<HWND>& stops) {
+  HWND top_child = GetWindow(parent, GW_CHILD);
+  if (!top_child) return;
+  for (HWND child = GetWindow(top_child, GW_HWNDLAST); child; child = GetWindow(child, GW_HWNDPREV)) {
+    if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+    if (WindowStyle(child) & WS_TABSTOP) stops.push_back(child);
+    CollectTabStops(child, stops);
+  }
+}
+
+}  // namespace
+
+void FocusNextTabStop(HWND from, bool backwards) {
+  std::vector<HWND> stops;
+  CollectTabStops(GetAncestor(from, GA_ROOT), stops);
+  if (stops.empty()) return;
+  const auto here = std::find(stops.begin(), stops.end(), from);
+  const auto count = static_cast<std::ptrdiff_t>(stops.size());
+  std::ptrdiff_t index = here == stops.end() ? (backwards ? count - 1 : 0) : here - stops.begin() + (backwards ? -1 : 1);
+  index = (index + count) % count;
+  HWND target = stops[static_cast<std::size_t>(index)];
+  if (target == from) return;
+  SetFocus(target);
+  if (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(target, EM_SETSEL, 0, -1);
 }
 
 bool IsParentBoundMessage(UINT message) {

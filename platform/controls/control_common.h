@@ -85,6 +85,12 @@ LRESULT NotifyParent(HWND control, UINT code, NMHDR* header);
 // brush to fill with is the parent's answer or the system colour default_colour.
 HBRUSH ParentColours(HWND control, HDC dc, UINT message, int default_colour);
 
+bool KeyHeld(int virtual_key);
+
+// Tab and Shift+Tab: the focus goes to the next (previous) visible, enabled tab stop under
+// the same top-level window, in creation order; an edit box it lands on is selected whole.
+void FocusNextTabStop(HWND from, bool backwards);
+
 // Messages a container passes up to its own parent so its children reach the page.
 bool IsParentBoundMessage(UINT message);
 

@@ -18,7 +18,6 @@ constexpr int kTextMargin = 2;
 constexpr int kWheelLines = 3;
 
 bool IsGbkTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
-bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 class EditControl {
  public:
@@ -243,10 +242,6 @@ void EditControl::Type(unsigned character) {
     if (multiline()) InsertTyped("\r\n");
     return;
   }
-  if (byte == '\t' && multiline()) {
-    InsertTyped("\t");
-    return;
-  }
   if (byte < 0x20 || byte == 0x7F) return;
   if ((style() & ES_NUMBER) && (byte < '0' || byte > '9')) {
     MessageBeep(0);
@@ -312,6 +307,9 @@ void EditControl::KeyDown(WPARAM key) {
       return;
     case VK_DELETE:
       if (!read_only() && buffer_.DeleteForward()) TextChanged();
+      return;
+    case VK_TAB:
+      FocusNextTabStop(window_, shift);
       return;
     case 'A':
       if (control) {

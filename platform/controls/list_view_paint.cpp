@@ -300,7 +300,7 @@ bool ListView::SetCursorShape() {
 }
 
 void ListView::KeyDown(WPARAM key) {
-  if (rows_.empty()) return;
+  if (rows_.empty() && key != VK_TAB) return;
   const int count = static_cast<int>(rows_.size());
   const int current = static_cast<int>(GetNextItem(-1, LVNI_FOCUSED));
   int target = current;
@@ -323,6 +323,9 @@ void ListView::KeyDown(WPARAM key) {
     case VK_END:
       target = count - 1;
       break;
+    case VK_TAB:
+      FocusNextTabStop(window_, KeyHeld(VK_SHIFT));
+      return;
     case VK_RETURN: {
       NMHDR header{};
       NotifyParent(window_, NM_RETURN, &header);

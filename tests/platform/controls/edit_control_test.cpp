@@ -173,6 +173,22 @@ TEST_F(EditTest, ScrollBarMovesByArrowAndWheel) {
   EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
 }
 
+TEST_F(EditTest, TabMovesBetweenTabStopsAndSelectsTheBox) {
+  HWND first = Make(WC_EDITA, "one", WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 100, 20, 1, nullptr, WS_EX_CLIENTEDGE);
+  Make(WC_STATICA, "label", 0, 10, 40, 100, 20, 2);
+  HWND button = Make(WC_BUTTONA, "go", WS_TABSTOP, 10, 70, 60, 24, 3);
+  HWND second = Make(WC_EDITA, "two", WS_TABSTOP | ES_AUTOHSCROLL, 10, 100, 100, 20, 4, nullptr, WS_EX_CLIENTEDGE);
+  SetFocus(first);
+  SendMessageA(first, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(GetFocus(), button);
+  SendMessageA(button, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(GetFocus(), second);
+  Type(second, "X");  // the whole text was selected on arrival
+  EXPECT_EQ(TextOf(second), "X");
+  SendMessageA(second, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(GetFocus(), first);  // round again
+}
+
 TEST_F(EditTest, InputBoxIsWhiteInsideASunkenBorder) {
   HWND input = MakeEdit(ES_AUTOHSCROLL, 0, WS_EX_CLIENTEDGE);
   EXPECT_EQ(PixelOf(input, 100, 30), RGB(255, 255, 255));
