@@ -74,6 +74,25 @@ TEST(ImageDecode, TruncatedOrCorruptBytesNeverCrash) {
   }
 }
 
+// Many small random damages per format; ASan and UBSan watch every read.
+TEST(ImageDecode, RandomDamageNeverCrashes) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (const FormatCase& c : FormatCases()) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < 150; ++round) {
+      fixtures::Bytes damaged = c.bytes;
+      int changes = 1 + next() % 6;
+      for (int i = 0; i < changes; ++i) damaged[next() % damaged.size()] = static_cast<std::uint8_t>(next());
+      if (next() % 3 == 0) damaged.resize(1 + next() % damaged.size());
+      DecodedImage image;
+      if (DecodeImage(damaged.data(), damaged.size(), image)) {
+        ASSERT_FALSE(image.frames.empty());
+      }
+    }
+  }
+}
+
 TEST(ImageDecode, AbsurdDimensionsAreRefusedBeforeAllocating) {
   fixtures::Bytes bmp = fixtures::Bmp(4, 4, 24);
   bmp[18] = 0xff, bmp[19] = 0xff, bmp[20] = 0xff, bmp[21] = 0x7f;  // width 2^31-1
