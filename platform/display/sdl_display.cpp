@@ -45,7 +45,8 @@ class SdlDisplay : public Display {
  public:
   ~SdlDisplay() override {
     for (auto& entry : windows_) SDL_DestroyWindow(entry.second.sdl);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (auto& entry : cursors_) SDL_FreeCursor(entry.second);
+    // SDL video stays up: its drivers keep caches until exit, and unloading them mid-run gains nothing.
   }
 
   bool Open(std::string* why_not) {

@@ -363,7 +363,8 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
   Window* window = record.get();
   HWND hwnd = ToHwnd(registry().windows.Add(std::move(record)));
   window->handle = hwnd;
-  if (child) parent->children.insert(parent->children.begin(), hwnd);
+  // A new child goes to the bottom of its siblings, so creation order is tab and z-order.
+  if (child) parent->children.push_back(hwnd);
   else registry().top_levels.insert(registry().top_levels.begin(), hwnd);
   if (!child) display::CurrentDisplay().WindowCreated(hwnd);
 

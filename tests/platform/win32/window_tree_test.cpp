@@ -234,3 +234,18 @@ TEST_F(WindowTest, CopyOfABuiltInClassForwardsToItsProcedureAndPaintsOnce) {
   win32::ProcessPendingMessagesOnce();
   EXPECT_EQ(g_fill_paints, 1) << "the invalidation made inside the paint is consumed by it";
 }
+
+TEST_F(WindowTest, ChildrenKeepCreationOrderAsTheirZOrder) {
+  HWND top = Top(0, 0, 100, 100);
+  HWND first = Child(top, 0, 0, 50, 50);
+  HWND second = Child(top, 10, 10, 50, 50);
+  HWND third = Child(top, 20, 20, 50, 50);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), first);
+  EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
+  EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), third);
+  EXPECT_EQ(GetWindow(third, GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(WindowFromPoint(POINT{30, 30}), first) << "the first created lies on top";
+  SetWindowPos(third, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), third);
+  EXPECT_EQ(WindowFromPoint(POINT{30, 30}), third);
+}
