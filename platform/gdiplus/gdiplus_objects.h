@@ -202,6 +202,10 @@ struct Graphics : Object {
   HDC hdc = nullptr;       // the DC it was made on, if any
   HWND hwnd = nullptr;     // the window it was made for, if any
   bool dc_taken = false;   // GdipGetDC handed the DC out
+  // For a bitmap graphics, the memory DC GdipGetDC made over its pixels.
+  HDC lent_dc = nullptr;
+  HBITMAP lent_bitmap = nullptr;
+  HGDIOBJ lent_previous = nullptr;
   double origin_x = 0, origin_y = 0;  // device origin within the surface
   cairo_matrix_t world;
   SmoothingMode smoothing = SmoothingModeNone;

@@ -20,6 +20,14 @@ Status GraphicsOnDc(HDC hdc, HWND window, GpGraphics** graphics) {
   return gdiplus::HandOut(std::move(made), graphics);
 }
 
+void ReturnLentDc(gdiplus::Graphics& graphics) {
+  if (graphics.lent_dc == nullptr) return;
+  SelectObject(graphics.lent_dc, graphics.lent_previous);
+  DeleteDC(graphics.lent_dc);
+  DeleteObject(graphics.lent_bitmap);
+  graphics.lent_dc = nullptr, graphics.lent_bitmap = nullptr, graphics.lent_previous = nullptr;
+}
+
 }  // namespace
 
 Status WINAPI Gdiplus::DllExports::GdipCreateFromHDC(HDC hdc, GpGraphics** graphics) { return GraphicsOnDc(hdc, nullptr, graphics); }
@@ -43,20 +51,33 @@ Status WINAPI Gdiplus::DllExports::GdipCreateFromHWND(HWND hwnd, GpGraphics** gr
 
 Status WINAPI Gdiplus::DllExports::GdipCreateFromHWNDICM(HWND hwnd, GpGraphics** graphics) { return GdipCreateFromHWND(hwnd, graphics); }
 
+// A bitmap graphics lends a memory DC over its own pixels until GdipReleaseDC.
 Status WINAPI Gdiplus::DllExports::GdipGetDC(GpGraphics* graphics, HDC* hdc) {
   auto* held = gdiplus::Live<gdiplus::Graphics>(graphics);
   if (held == nullptr || hdc == nullptr) return InvalidParameter;
-  if (held->hdc == nullptr) return NotImplemented;  // bitmap graphics have no DC of their own here
   if (held->dc_taken) return ObjectBusy;
   cairo_surface_flush(cairo_get_target(held->cr));
+  if (held->hdc == nullptr) {
+    held->lent_bitmap = win32::CreateBitmapFromSurface(cairo_get_target(held->cr));
+    held->lent_dc = CreateCompatibleDC(nullptr);
+    if (held->lent_bitmap == nullptr || held->lent_dc == nullptr) {
+      if (held->lent_dc) DeleteDC(held->lent_dc);
+      if (held->lent_bitmap) DeleteObject(held->lent_bitmap);
+      held->lent_dc = nullptr, held->lent_bitmap = nullptr;
+      return OutOfMemory;
+    }
+    held->lent_previous = SelectObject(held->lent_dc, held->lent_bitmap);
+    held->on_delete = [held] { ReturnLentDc(*held); };  // a graphics deleted with its DC still out
+  }
   held->dc_taken = true;
-  *hdc = held->hdc;
+  *hdc = held->hdc ? held->hdc : held->lent_dc;
   return Ok;
 }
 
 Status WINAPI Gdiplus::DllExports::GdipReleaseDC(GpGraphics* graphics, HDC hdc) {
   auto* held = gdiplus::Live<gdiplus::Graphics>(graphics);
-  if (held == nullptr || !held->dc_taken || hdc != held->hdc) return InvalidParameter;
+  if (held == nullptr || !held->dc_taken || hdc != (held->hdc ? held->hdc : held->lent_dc)) return InvalidParameter;
+  ReturnLentDc(*held);
   held->dc_taken = false;
   cairo_surface_mark_dirty(cairo_get_target(held->cr));
   return Ok;

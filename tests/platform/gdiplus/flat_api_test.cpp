@@ -8,6 +8,7 @@ using namespace Gdiplus::DllExports;
 #include <cstdlib>
 #include <string>
 
+#include "platform/win32/surface.h"
 #include "tests/platform/gdiplus/image_fixtures.h"
 
 namespace {
@@ -72,7 +73,9 @@ GpImage* Load(const fixtures::Bytes& bytes) {
 
 TEST(GdiplusStartup, VersionsAndNotStarted) {
   GpPen* pen = nullptr;
-  if (!gdiplus::IsStarted()) EXPECT_EQ(GdipCreatePen1(0xff000000, 1, UnitWorld, &pen), GdiplusNotInitialized);
+  if (!gdiplus::IsStarted()) {
+    EXPECT_EQ(GdipCreatePen1(0xff000000, 1, UnitWorld, &pen), GdiplusNotInitialized);
+  }
   GdiplusStartupInput input;
   input.GdiplusVersion = 7;
   ULONG_PTR token = 0;
@@ -341,6 +344,28 @@ TEST_F(GdiplusStarted, PenAndBrushSettersRoundTrip) {
   EXPECT_EQ(colour, 0x80112233u);
   GdipDeleteBrush(fill);
   GdipDeletePen(pen);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GdiplusStarted, BitmapGraphicsLendsADcOverItsPixels) {
+  GpGraphics* g = Canvas(10, 10, 0xff000000);
+  int gdi_before = win32::LiveGdiObjectCount();
+  HDC dc = nullptr;
+  ASSERT_EQ(GdipGetDC(g, &dc), Ok);
+  EXPECT_EQ(GdipGetDC(g, &dc), ObjectBusy);
+  RECT box{2, 2, 5, 5};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &box, white);
+  DeleteObject(white);
+  ASSERT_EQ(GdipReleaseDC(g, dc), Ok);
+  EXPECT_EQ(PixelAt(3, 3), 0xffffffffu);  // GDI drawing lands in the bitmap
+  EXPECT_EQ(PixelAt(6, 6), 0xff000000u);
+  ASSERT_EQ(GdipGetDC(g, &dc), Ok);
+  ReleaseCanvas();  // deleted with the DC still out: nothing may leak
+  EXPECT_EQ(win32::LiveGdiObjectCount(), gdi_before);
 }
 
 }  // namespace
