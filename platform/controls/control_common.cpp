@@ -47,11 +47,9 @@ bool KeyHeld(int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0;
 
 namespace {
 
-// New children go on top of their siblings, so creation order runs from the bottom up.
+// Children are linked below their older siblings, so z-order from the top is creation order.
 void CollectTabStops(HWND parent, std::vector<HWND>& stops) {
-  HWND top_child = GetWindow(parent, GW_CHILD);
-  if (!top_child) return;
-  for (HWND child = GetWindow(top_child, GW_HWNDLAST); child; child = GetWindow(child, GW_HWNDPREV)) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
     if (WindowStyle(child) & WS_TABSTOP) stops.push_back(child);
     CollectTabStops(child, stops);

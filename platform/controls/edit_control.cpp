@@ -339,8 +339,7 @@ void EditControl::MouseDown(LPARAM lparam) {
   const POINT point = ClientPointOf(lparam);
   EnsureLayout();
   if (has_scroll_bar() && scroll_bar_.Contains(point)) {
-    if (scroll_bar_.MouseDown(point)) SetFirstLine(scroll_bar_.position());
-    if (scroll_bar_.dragging()) SetCapture(window_);
+    if (scroll_bar_.MouseDown(window_, point)) SetFirstLine(scroll_bar_.position());
     InvalidateRect(window_, nullptr, TRUE);
     return;
   }
@@ -366,10 +365,9 @@ void EditControl::MouseMove(LPARAM lparam) {
 }
 
 void EditControl::MouseUp() {
-  const bool had_capture = selecting_ || scroll_bar_.dragging();
+  if (scroll_bar_.active()) return scroll_bar_.MouseUp(window_);
+  if (selecting_ && GetCapture() == window_) ReleaseCapture();
   selecting_ = false;
-  scroll_bar_.MouseUp();
-  if (had_capture && GetCapture() == window_) ReleaseCapture();
 }
 
 void EditControl::PaintLine(HDC dc, TextMeasure& measure, const TextLine& line, int y, const RECT& text_rect) {
@@ -515,7 +513,13 @@ LRESULT EditControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_CAPTURECHANGED:
       selecting_ = false;
-      scroll_bar_.MouseUp();
+      scroll_bar_.Cancel(window_);
+      return 0;
+    case WM_TIMER:
+      if (scroll_bar_.Timer(window_, wparam)) {
+        SetFirstLine(scroll_bar_.position());
+        InvalidateRect(window_, nullptr, TRUE);
+      }
       return 0;
     case WM_MOUSEWHEEL:
       if (!multiline()) return 0;

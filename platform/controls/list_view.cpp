@@ -356,7 +356,13 @@ LRESULT ListView::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       sizing_column_ = -1;
       pressed_column_ = -1;
       pressed_row_ = -2;
-      scroll_bar_.MouseUp();
+      scroll_bar_.Cancel(window_);
+      return 0;
+    case WM_TIMER:
+      if (scroll_bar_.Timer(window_, wparam)) {
+        SetTopRow(scroll_bar_.position());
+        InvalidateRect(window_, nullptr, TRUE);
+      }
       return 0;
     case WM_RBUTTONDOWN: {
       const POINT point = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};

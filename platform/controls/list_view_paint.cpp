@@ -232,8 +232,7 @@ void ListView::MouseDown(LPARAM lparam, bool double_click) {
   const POINT point = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   if (GetFocus() != window_) SetFocus(window_);
   if (scroll_bar_.max_position() > 0 && scroll_bar_.Contains(point)) {
-    if (scroll_bar_.MouseDown(point)) SetTopRow(scroll_bar_.position());
-    if (scroll_bar_.dragging()) SetCapture(window_);
+    if (scroll_bar_.MouseDown(window_, point)) SetTopRow(scroll_bar_.position());
     InvalidateRect(window_, nullptr, TRUE);
     return;
   }
@@ -280,7 +279,7 @@ void ListView::MouseUp(LPARAM lparam) {
   sizing_column_ = -1;
   pressed_column_ = -1;
   pressed_row_ = -2;
-  scroll_bar_.MouseUp();
+  if (scroll_bar_.active()) return scroll_bar_.MouseUp(window_);
   if (GetCapture() == window_) ReleaseCapture();
   const RECT header = HeaderRect();
   if (pressed_column >= 0 && PtInRect(&header, point) && ColumnAt(point.x) == pressed_column) {

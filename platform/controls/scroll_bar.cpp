@@ -9,6 +9,9 @@ namespace controls {
 namespace {
 
 constexpr int kMinThumb = 8;
+constexpr UINT_PTR kRepeatTimer = 0x5C01;
+constexpr UINT kFirstRepeatMs = 300;
+constexpr UINT kRepeatMs = 50;
 
 int ArrowLength(const RECT& bar) {
   const int width = bar.right - bar.left;
@@ -77,18 +80,45 @@ RECT VScrollBar::ThumbRect() const {
   return {track.left, top, track.right, top + thumb_length};
 }
 
-bool VScrollBar::MouseDown(POINT point) {
+bool VScrollBar::MouseDown(HWND owner, POINT point) {
   if (!Contains(point) || max_position() == 0) return false;
   const RECT up = UpArrowRect();
   const RECT down = DownArrowRect();
   const RECT thumb = ThumbRect();
-  if (PtInRect(&up, point)) return ScrollBy(-1);
-  if (PtInRect(&down, point)) return ScrollBy(1);
+  if (PtInRect(&up, point) || PtInRect(&down, point)) {
+    held_step_ = PtInRect(&up, point) ? -1 : 1;
+    SetCapture(owner);
+    SetTimer(owner, kRepeatTimer, kFirstRepeatMs, nullptr);
+    return ScrollBy(held_step_);
+  }
   if (PtInRect(&thumb, point)) {
     drag_offset_ = point.y - thumb.top;
+    SetCapture(owner);
     return false;
   }
   return ScrollBy(point.y < thumb.top ? -page_ : page_);
+}
+
+void VScrollBar::Cancel(HWND owner) {
+  if (held_step_) KillTimer(owner, kRepeatTimer);
+  held_step_ = 0;
+  drag_offset_ = -1;
+}
+
+void VScrollBar::MouseUp(HWND owner) {
+  const bool had_capture = active();
+  Cancel(owner);
+  if (had_capture && GetCapture() == owner) ReleaseCapture();
+}
+
+bool VScrollBar::Timer(HWND owner, WPARAM timer_id) {
+  if (timer_id != kRepeatTimer) return false;
+  if (!held_step_) {
+    KillTimer(owner, kRepeatTimer);
+    return false;
+  }
+  SetTimer(owner, kRepeatTimer, kRepeatMs, nullptr);
+  return ScrollBy(held_step_);
 }
 
 bool VScrollBar::MouseMove(POINT point) {

@@ -22,11 +22,17 @@ class VScrollBar {
 
   bool Contains(POINT point) const { return PtInRect(&rect_, point) != 0; }
   bool dragging() const { return drag_offset_ >= 0; }
+  bool active() const { return dragging() || held_step_ != 0; }
 
-  // Mouse in client coordinates; each returns true when the position changed.
-  bool MouseDown(POINT point);
+  // Mouse in the owner's client coordinates; each returns true when the position changed.
+  // A press on the thumb or an arrow captures the mouse; a held arrow repeats on a timer.
+  bool MouseDown(HWND owner, POINT point);
   bool MouseMove(POINT point);
-  void MouseUp() { drag_offset_ = -1; }
+  void MouseUp(HWND owner);
+  // WM_TIMER of the owner; false for other timers or when nothing moved.
+  bool Timer(HWND owner, WPARAM timer_id);
+  // The capture went elsewhere: forget the press without touching the capture.
+  void Cancel(HWND owner);
 
   void Paint(HDC dc) const;
 
@@ -41,6 +47,7 @@ class VScrollBar {
   int page_ = 1;
   int position_ = 0;
   int drag_offset_ = -1;  // pointer distance below the thumb's top while dragging
+  int held_step_ = 0;     // -1 or 1 while an arrow is held
 };
 
 }  // namespace controls

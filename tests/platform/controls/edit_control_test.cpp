@@ -171,6 +171,19 @@ TEST_F(EditTest, ScrollBarMovesByArrowAndWheel) {
   EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 4);
   Click(edit, client.right - 8, 6);  // the up arrow
   EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
+
+  // Held down, the arrow keeps scrolling until released.
+  POINT arrow = {client.right - 8, client.bottom - 6};
+  ClientToScreen(edit, &arrow);
+  win32::InjectMouse(win32::MouseAction::move, arrow.x, arrow.y);
+  win32::InjectMouse(win32::MouseAction::down, arrow.x, arrow.y);
+  win32::RunMessagesFor(1000);
+  win32::InjectMouse(win32::MouseAction::up, arrow.x, arrow.y);
+  Pump();
+  const auto held_line = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  EXPECT_GT(held_line, 5);
+  win32::RunMessagesFor(200);
+  EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), held_line);
 }
 
 TEST_F(EditTest, TabMovesBetweenTabStopsAndSelectsTheBox) {
