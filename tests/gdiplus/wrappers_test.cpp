@@ -211,3 +211,17 @@ TEST_F(WrapperTest, CopiesAreEmptyAndMovesHandOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperTest, DefaultGuiFontIsMade) {
+  Font font;
+  ASSERT_TRUE(font.CreateDefaultGui());
+  EXPECT_GT(font.GetSize(), 0.0f);
+  FontFamily family;
+  ASSERT_TRUE(font.GetFamily(family));
+  EXPECT_NE(family.GetFamilyName(), "");
+  family.Delete();
+}
+
+}  // namespace

@@ -75,6 +75,9 @@ TEST_F(CanvasTest, PaintingLeaksNoGdiObjects) {
   HWND canvas = Make(WC_TAVREL_CANVAS, "", 0, 64, 72, 150, 24, 1);
   HWND list = Make(WC_LISTVIEWA, "", LVS_REPORT, 8, 120, 200, 100, 3, nullptr, WS_EX_CLIENTEDGE);
   HWND edit = Make(WC_EDITA, "text", ES_MULTILINE | WS_VSCROLL, 220, 120, 100, 100, 4, nullptr, WS_EX_CLIENTEDGE);
+  HWND group = Make(WC_BUTTONA, "group", BS_GROUPBOX, 330, 120, 200, 150, 5);
+  HWND label = Make(WC_STATICA, "label\r\ntext", SS_CENTER, 10, 20, 100, 40, 6, group);
+  HWND button = Make(WC_BUTTONA, "button", BS_DEFPUSHBUTTON, 10, 70, 80, 24, 7, group);
   Pump();
   const int before = win32::LiveGdiObjectCount();
   const auto png = SolidPng(40, 12, RGB(1, 2, 3));
@@ -83,6 +86,9 @@ TEST_F(CanvasTest, PaintingLeaksNoGdiObjects) {
     CanvasWriteText(canvas, 1, 5, "x");
     SendMessageA(list, LVM_SETBKCOLOR, 0, RGB(250, 250, 200));
     InvalidateRect(edit, nullptr, TRUE);
+    SetWindowTextA(label, round % 2 ? "odd" : "even");
+    EnableWindow(button, round % 2);
+    InvalidateRect(group, nullptr, TRUE);
     Pump();
   }
   EXPECT_EQ(win32::LiveGdiObjectCount(), before);

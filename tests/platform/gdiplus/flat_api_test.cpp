@@ -369,3 +369,49 @@ TEST_F(GdiplusStarted, BitmapGraphicsLendsADcOverItsPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GdiplusStarted, WorldTransformOrders) {
+  struct Case {
+    GpMatrixOrder scale_order;
+    int inked_x;  // where a unit square at the origin lands
+  } cases[] = {{MatrixOrderPrepend, 10}, {MatrixOrderAppend, 20}};
+  for (const Case& c : cases) {
+    GpGraphics* g = Canvas(30, 10);
+    GpSolidFill* black = nullptr;
+    GdipCreateSolidFill(0xff000000, &black);
+    GdipTranslateWorldTransform(g, 10, 0, MatrixOrderPrepend);
+    GdipScaleWorldTransform(g, 2, 2, c.scale_order);
+    GdipFillRectangle(g, reinterpret_cast<GpBrush*>(black), 0, 0, 1, 1);
+    EXPECT_EQ(PixelAt(c.inked_x, 0), 0xff000000u) << c.scale_order;
+    EXPECT_EQ(PixelAt(c.inked_x + 1, 1), 0xff000000u) << c.scale_order;
+    EXPECT_EQ(PixelAt(c.inked_x + 2, 0), 0xffffffffu) << c.scale_order;
+    GdipDeleteBrush(reinterpret_cast<GpBrush*>(black));
+    ReleaseCanvas();
+  }
+  GpGraphics* g = Canvas(4, 4);
+  EXPECT_EQ(GdipScaleWorldTransform(g, 0, 1, MatrixOrderPrepend), InvalidParameter);
+}
+
+TEST_F(GdiplusStarted, FontsFromLogfontsRoundTrip) {
+  GpGraphics* g = Canvas(4, 4);
+  LOGFONTA wanted{};
+  wanted.lfHeight = -16;
+  wanted.lfWeight = FW_BOLD;
+  std::string face = codepage::Utf8ToGbk("宋体");
+  std::memcpy(wanted.lfFaceName, face.data(), face.size());
+  GpFont* font = nullptr;
+  ASSERT_EQ(GdipCreateFontFromLogfontA(nullptr, &wanted, &font), Ok);
+  LOGFONTA back{};
+  ASSERT_EQ(GdipGetLogFontA(font, g, &back), Ok);
+  EXPECT_EQ(back.lfHeight, -16);
+  EXPECT_EQ(back.lfWeight, FW_BOLD);
+  EXPECT_EQ(std::string(back.lfFaceName), face);
+  INT style = 0;
+  GdipGetFontStyle(font, &style);
+  EXPECT_EQ(style, FontStyleBold);
+  GdipDeleteFont(font);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Pages a hostile or broken site may send: none may crash, hang or overflow the stack.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/browser/dom.h"
+#include "platform/browser/html_document.h"
+#include "platform/browser/page_charset.h"
+#include "platform/browser/serialize.h"
+
+namespace browser {
+namespace {
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+int Length(const AutomationObject& collection) { return static_cast<int>(collection.ReadNumber("length")); }
+
+TEST(BadPages, DeepNestingIsFlattenedAndEverythingStillReads) {
+  struct Case {
+    const char* open;
+    const char* close;
+  } cases[] = {{"<div>", "</div>"}, {"<span>", ""}, {"<table><tr><td>", ""}, {"<b><i>", ""}};
+  for (const Case& c : cases) {
+    std::string page = Repeat(c.open, 100000) + "x" + Repeat(c.close, 100000);
+    AutomationObject document = ParseHtmlDocument(page);
+    AutomationObject body = document.ReadObject("body");
+    EXPECT_GT(Length(body.ReadObject("all")), 0) << c.open;
+    EXPECT_NE(body.ReadText("outerHTML").find('x'), std::string::npos) << c.open;
+    EXPECT_EQ(body.ReadText("outerText"), "x") << c.open;
+  }
+}
+
+TEST(BadPages, NestingWithinTheLimitIsKept) {
+  std::string page = Repeat("<div>", kMaxNestingDepth - 10) + "x" + Repeat("</div>", kMaxNestingDepth - 10) + "<div>y</div>";
+  auto tree = ParseDocument(page);
+  std::vector<Node*> divs = ElementsByTag(tree->Root(), "div");
+  ASSERT_EQ(divs.size(), kMaxNestingDepth - 9);
+  EXPECT_EQ(divs.back()->parent, tree->Body()) << "the last DIV follows the nest, not inside it";
+}
+
+TEST(BadPages, GarbageAndBrokenMarkupParse) {
+  std::mt19937 random(7);
+  std::string garbage(1 << 20, '\0');
+  for (char& c : garbage) c = static_cast<char>(random());
+  struct Case {
+    std::string bytes;
+  } cases[] = {
+      {garbage},
+      {"<html><body><table><tr><td>a<td>b</table></div></span><p><p><li>"},
+      {"<div class=\"unclosed attribute><p>text"},
+      {"<!-- never closed <div>"},
+      {"<script>document.write('<div>')"},
+      {std::string("\xEF\xBB\xBF<div>\xFF\xFE</div>")},
+      {"\xFF\xFE<\0d\0i\0v\0>\0"},
+      {""},
+  };
+  for (const Case& c : cases) {
+    AutomationObject document = ParseHtmlDocument(c.bytes, "http://x/", "text/html; charset=no-such-charset");
+    document.ReadObject("body").ReadText("outerHTML");
+    document.ReadObject("body").ReadText("outerText");
+    document.ReadObject("all").Call("item").ToObject().ReadText("outerHTML");
+    EXPECT_FALSE(document.ReadObject("body").IsEmpty());
+  }
+}
+
+TEST(BadPages, FiftyMegabytesOfTextAreCut) {
+  std::string page = "<html><body><div>" + std::string(50u << 20, 'a') + "</div></body></html>";
+  auto tree = ParseDocument(page);
+  std::vector<Node*> divs = ElementsByTag(tree->Root(), "div");
+  ASSERT_EQ(divs.size(), 1u);
+  EXPECT_LE(TextContent(divs[0]).size(), kMaxParsedBytes);
+}
+
+TEST(Charset, FromBomHeaderMetaOrDefault) {
+  struct Case {
+    std::string bytes;
+    const char* content_type;
+    const char* charset;
+    const char* utf8;
+  } cases[] = {
+      {"\xC4\xE3", "", "gb2312", "你"},
+      {"\xE4\xBD\xA0", "text/html; charset=UTF-8", "utf-8", "你"},
+      {"<meta charset=\"utf-8\">\xE4\xBD\xA0", "", "utf-8", "<meta charset=\"utf-8\">你"},
+      {"<meta http-equiv=Content-Type content=\"text/html; charset=gbk\">\xC4\xE3", "", "gbk",
+       "<meta http-equiv=Content-Type content=\"text/html; charset=gbk\">你"},
+      {"\xEF\xBB\xBF\xE4\xBD\xA0", "text/html; charset=gb2312", "utf-8", "你"},
+      {"\xE4\xBD", "text/html; charset=utf-8", "utf-8", "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    DecodedPage page = DecodePage(c.bytes, c.content_type);
+    EXPECT_EQ(page.charset, c.charset) << c.utf8;
+    EXPECT_EQ(page.utf8, c.utf8);
+  }
+}
+
+TEST(Url, RelativeReferencesJoinTheBase) {
+  struct Case {
+    const char* base;
+    const char* reference;
+    const char* joined;
+  } cases[] = {
+      {"http://h:81/a/b.htm?q", "c.htm", "http://h:81/a/c.htm"},
+      {"http://h/a/b.htm", "/x", "http://h/x"},
+      {"http://h/a/b.htm", "../../x", "http://h/x"},
+      {"http://h/a/b.htm", "?k=1", "http://h/a/b.htm?k=1"},
+      {"http://h/a/b.htm#f", "#g", "http://h/a/b.htm#g"},
+      {"http://h/a/", "//o/p", "http://o/p"},
+      {"http://h/a/", "mailto:x@y", "mailto:x@y"},
+      {"", "x.htm", "x.htm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveUrl(c.base, c.reference), c.joined) << c.reference;
+  EXPECT_EQ(UrlHost("http://user@Host.test:8080/x"), "Host.test");
+}
+
+}  // namespace
+}  // namespace browser
