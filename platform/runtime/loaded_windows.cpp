@@ -85,20 +85,6 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-void RegisterFormClass() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  WNDCLASSEXA form{};
-  form.cbSize = sizeof form;
-  form.lpfnWndProc = FormProc;
-  form.hInstance = GetModuleHandleA(nullptr);
-  form.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  form.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  form.lpszClassName = kFormClass;
-  RegisterClassExA(&form);
-}
-
 DWORD WindowStyle(const WindowLayout& layout) {
   switch (layout.border) {
     case BorderKind::None:
@@ -223,6 +209,20 @@ const LoadedControl* FindControl(const ControlRef& ref) {
   return &it->second;
 }
 
+void RegisterFaceColouredClass(const char* name, WNDPROC procedure) {
+  WNDCLASSEXA existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExA(GetModuleHandleA(nullptr), name, &existing)) return;
+  WNDCLASSEXA info{};
+  info.cbSize = sizeof info;
+  info.lpfnWndProc = procedure;
+  info.hInstance = GetModuleHandleA(nullptr);
+  info.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  info.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  info.lpszClassName = name;
+  RegisterClassExA(&info);
+}
+
 void RunEventRoutine(const Text& name) {
   auto it = Routines().find(name);
   if (it != Routines().end() && it->second != nullptr) it->second();
@@ -241,7 +241,7 @@ HWND LoadWindow(const Text& window) {
   auto layout_it = Layouts().find(window);
   if (layout_it == Layouts().end()) return nullptr;
   const WindowLayout& layout = layout_it->second;
-  RegisterFormClass();
+  RegisterFaceColouredClass(kFormClass, FormProc);
   if (StartupWindow().empty()) StartupWindow() = window;
 
   LoadedWindow& loaded = Loaded()[window];

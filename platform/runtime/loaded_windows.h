@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/runtime/runtime.h"
+#include "platform/win32/win32.h"
 
 namespace runtime {
 
@@ -27,5 +28,7 @@ LoadedWindow* FindLoadedWindow(const Text& name);
 LoadedWindow* FindLoadedWindowByHandle(HWND window);
 const LoadedControl* FindControl(const ControlRef& ref);
 void RunEventRoutine(const Text& name);
+// A window class of the runtime's own with the button-face background; once per name.
+void RegisterFaceColouredClass(const char* name, WNDPROC procedure);
 
 }  // namespace runtime

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/runtime/gbk.h"
+#include "platform/runtime/loaded_windows.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/runtime_hooks.h"
 #include "platform/controls/controls.h"
@@ -170,20 +171,6 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-void RegisterBoxClass() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  WNDCLASSEXA box{};
-  box.cbSize = sizeof box;
-  box.lpfnWndProc = BoxProc;
-  box.hInstance = GetModuleHandleA(nullptr);
-  box.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  box.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  box.lpszClassName = kBoxClass;
-  RegisterClassExA(&box);
-}
-
 SIZE MeasureText(const Text& text, int max_width) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
@@ -195,7 +182,7 @@ SIZE MeasureText(const Text& text, int max_width) {
 }
 
 int ShowRealBox(const Text& text, const Text& title, UINT style) {
-  RegisterBoxClass();
+  runtime::RegisterFaceColouredClass(kBoxClass, BoxProc);
   BoxState state;
   state.title = title;
   state.style = style;
