@@ -181,7 +181,7 @@ TEST_F(EditTest, ScrollBarMovesByArrowAndWheel) {
   win32::InjectMouse(win32::MouseAction::up, arrow.x, arrow.y);
   Pump();
   const auto held_line = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
-  EXPECT_GT(held_line, 5);
+  EXPECT_GE(held_line, 5);  // the press itself gives 4; the timer gives more
   win32::RunMessagesFor(200);
   EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), held_line);
 }
