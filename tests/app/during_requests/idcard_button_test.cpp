@@ -5,14 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "../../support/program_session.h"
 #include "app/idcard_page.h"
-#include "app/program.h"
-#include "platform/display/display.h"
 #include "platform/runtime/gbk.h"
-#include "platform/runtime/runtime.h"
-#include "platform/runtime/runtime_hooks.h"
 #include "platform/win32/win32.h"
+#include "started_program.h"
 
 namespace {
 
@@ -23,18 +19,13 @@ void CALLBACK RecordButtonState(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 TEST(IdCardQueryButton, IsDisabledDuringEachRequestAndEnabledAfter) {
-  // The form answers only after 400 ms, so the 150 ms timer is due whenever a request's read
-  // loop lets messages through, and never in the moment between two rows.
-  testing_support::ProgramSession standin({"--fail", "slow:400:/card.php"});
-  display::UseHeadlessDisplay(1280, 800);
-  runtime::SetProgramDirectory(standin.directory());
-  runtime::SetMessageBoxResponder([](const Text&, const Text&, UINT) { return IDOK; });
-  StartProgram();
-
+  during_requests::StartProgramOnce();
   const ControlRef box{"IdCardPage", GBK("编辑框1")};
   SetText(box, "110101800101001");
   AddIdNumber();
   SetText(box, "110108199003070024");
+  // The form answers only after 400 ms, so the 150 ms timer is due whenever a request's read
+  // loop lets messages through, and never in the moment between two rows.
   const HWND page = WindowHandle("IdCardPage");
   ASSERT_NE(SetTimer(page, 4711, 150, RecordButtonState), 0u);
   QueryIdNumbers();
@@ -42,10 +33,8 @@ TEST(IdCardQueryButton, IsDisabledDuringEachRequestAndEnabledAfter) {
 
   EXPECT_FALSE(GetDisabled({"IdCardPage", GBK("按钮1")}));
   ASSERT_EQ(ListRowCount({"IdCardPage", GBK("超级列表框1")}), 2);
-  // Every time the requests let the timer in, the button was disabled.
   ASSERT_FALSE(seen_disabled.empty());
   EXPECT_EQ(std::count(seen_disabled.begin(), seen_disabled.end(), false), 0);
-  RunProgramEndRoutine();
 }
 
 }  // namespace
