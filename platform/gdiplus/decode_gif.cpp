@@ -172,7 +172,9 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
         static_cast<std::int64_t>(desc.Width) * desc.Height > kMaxImagePixels)
       return false;
     total_pixels += screen_pixels;
-    if (total_pixels > kMaxImagePixels * 2) break;  // keep the frames read so far
+    constexpr std::size_t kMaxFrames = 4096;
+    // Past either limit, keep the frames read so far.
+    if (total_pixels > kMaxImagePixels * 2 || out.frames.size() >= kMaxFrames) break;
     if (!ReadIndices(gif, indices)) break;
     std::vector<std::uint32_t> palette = desc.ColorMap ? PaletteOf(desc.ColorMap) : global_palette;
     if (control.disposal == DISPOSE_PREVIOUS) saved = canvas;
