@@ -522,7 +522,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case WM_MOUSEWHEEL:
-      if (!multiline()) return 0;
+      if (!multiline()) return DefWindowProcA(window_, message, wparam, lparam);
       EnsureLayout();
       SetFirstLine(first_line_ - GET_WHEEL_DELTA_WPARAM(wparam) * kWheelLines / WHEEL_DELTA);
       InvalidateRect(window_, nullptr, TRUE);
