@@ -54,7 +54,10 @@ TEST_F(ButtonTest, GroupBoxPassesColourRequestsUp) {
   static HBRUSH page_brush = CreateSolidBrush(RGB(0, 0, 200));
   struct Page {
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-      if (message == WM_CTLCOLORSTATIC) return reinterpret_cast<LRESULT>(page_brush);
+      if (message == WM_CTLCOLORSTATIC) {
+        SetTextColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 0));
+        return reinterpret_cast<LRESULT>(page_brush);
+      }
       return HostProc(window, message, wparam, lparam);
     }
   };
@@ -62,6 +65,15 @@ TEST_F(ButtonTest, GroupBoxPassesColourRequestsUp) {
   HWND group = Make(WC_BUTTONA, "G", BS_GROUPBOX, 8, 8, 200, 100, 5);
   HWND label = Make(WC_STATICA, "", SS_LEFT, 10, 30, 80, 20, 6, group);
   EXPECT_EQ(PixelOf(label, 40, 10), RGB(0, 0, 200));
+  // The page's text colour is honoured too: a yellow caption on blue leaves bright pixels.
+  SetWindowTextA(label, "MMMM");
+  int yellowish = 0;
+  for (int x = 0; x < 40; ++x)
+    for (int y = 0; y < 16; ++y) {
+      const COLORREF pixel = PixelOf(label, x, y);
+      yellowish += GetRValue(pixel) > 150 && GetGValue(pixel) > 150 && GetBValue(pixel) < 100;
+    }
+  EXPECT_GT(yellowish, 5);
   SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostProc));
 }
 
