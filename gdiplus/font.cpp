@@ -19,42 +19,28 @@ std::uint16_t Metric(Call call) {
 }  // namespace
 
 bool FontFamily::Delete() {
-  if (TypedHandle == nullptr) return false;
-  Status status = GdipDeleteFontFamily(TypedHandle);
-  SetNativeHandle(nullptr);
-  return CheckStatus(status);
+  return ReleaseWith([&] { return GdipDeleteFontFamily(TypedHandle); });
 }
 
 bool FontFamily::CreateFromName(const Text& name, const FontCollection* collection) {
   ByteSet wide = AnsiToUtf16(name);
-  Status status = GdipCreateFontFamilyFromName(WideOf(wide), HandleOf<GpFontCollection>(collection), &TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipCreateFontFamilyFromName(WideOf(wide), HandleOf<GpFontCollection>(collection), out); });
 }
 
 bool FontFamily::GenericSansSerif() {
-  Status status = GdipGetGenericFontFamilySansSerif(&TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipGetGenericFontFamilySansSerif(out); });
 }
 
 bool FontFamily::GenericSerif() {
-  Status status = GdipGetGenericFontFamilySerif(&TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipGetGenericFontFamilySerif(out); });
 }
 
 bool FontFamily::GenericMonospace() {
-  Status status = GdipGetGenericFontFamilyMonospace(&TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipGetGenericFontFamilyMonospace(out); });
 }
 
 bool FontFamily::Clone(FontFamily& target) {
-  GpFontFamily* clone = nullptr;
-  Status status = GdipCloneFontFamily(TypedHandle, &clone);
-  target.SetNativeHandle(clone);
-  return CheckStatus(status);
+  return OutputTo<GpFontFamily>(target, [&](GpFontFamily** out) { return GdipCloneFontFamily(TypedHandle, out); });
 }
 
 Text FontFamily::GetFamilyName() {
@@ -81,17 +67,12 @@ std::uint16_t FontFamily::GetLineSpacing(std::int32_t style) {
 }
 
 bool Font::Delete() {
-  if (TypedHandle == nullptr) return false;
-  Status status = GdipDeleteFont(TypedHandle);
-  SetNativeHandle(nullptr);
-  return CheckStatus(status);
+  return ReleaseWith([&] { return GdipDeleteFont(TypedHandle); });
 }
 
 bool Font::Create(const FontFamily& family, float size, OptionalArg<std::int32_t> style,
                   OptionalArg<std::int32_t> unit) {
-  Status status = GdipCreateFont(HandleOf<GpFontFamily>(family), size, style.Or(0), unit.Or(0), &TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipCreateFont(HandleOf<GpFontFamily>(family), size, style.Or(0), unit.Or(0), out); });
 }
 
 bool Font::CreateDefaultGui() {
@@ -127,9 +108,7 @@ bool Font::CreateByName(const Text& name, float size, OptionalArg<std::int32_t> 
 }
 
 bool Font::CreateFromDC(HDC dc) {
-  Status status = GdipCreateFontFromDC(dc, &TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipCreateFontFromDC(dc, out); });
 }
 
 bool Font::CreateFromHFont(HDC dc, HFONT font) {
@@ -156,17 +135,11 @@ bool Font::CreateFromLogFont(HDC dc, const LOGFONTA* record) {
 }
 
 bool Font::Clone(Font& target) {
-  GpFont* clone = nullptr;
-  Status status = GdipCloneFont(TypedHandle, &clone);
-  target.SetNativeHandle(clone);
-  return CheckStatus(status);
+  return OutputTo<GpFont>(target, [&](GpFont** out) { return GdipCloneFont(TypedHandle, out); });
 }
 
 bool Font::GetFamily(FontFamily& target) {
-  GpFontFamily* family = nullptr;
-  Status status = GdipGetFamily(TypedHandle, &family);
-  target.SetNativeHandle(family);
-  return CheckStatus(status);
+  return OutputTo<GpFontFamily>(target, [&](GpFontFamily** out) { return GdipGetFamily(TypedHandle, out); });
 }
 
 std::int32_t Font::GetStyle() { return GdipGetValue<INT>([&](INT* out) { return GdipGetFontStyle(TypedHandle, out); }); }

@@ -18,6 +18,12 @@ extern Gdiplus::Status LastStatus;
 void InitGdiplusModule();
 ULONG_PTR StartGdiplus(OptionalArg<UINT32> version = {});
 
+// Stores a GDI+ status in LastStatus and says whether it was Ok.
+inline bool CheckStatus(Gdiplus::Status status) {
+  LastStatus = status;
+  return status == Gdiplus::Ok;
+}
+
 class GdipObject {
  public:
   virtual ~GdipObject() = default;
@@ -40,6 +46,30 @@ class GdipObject {
   GdipObject(const GdipObject&) {}
   GdipObject& operator=(const GdipObject&) { return *this; }
 
+  // The create shape: GDI+ writes the new handle into `typed`, which is then adopted.
+  template <class Handle, class Call>
+  bool CreateInto(Handle*& typed, Call call) {
+    Gdiplus::Status status = call(&typed);
+    SetNativeHandle(typed);
+    return CheckStatus(status);
+  }
+  // The release shape: nothing to do when empty; emptied whatever GDI+ answers.
+  template <class Call>
+  bool ReleaseWith(Call call) {
+    if (IsEmpty()) return false;
+    Gdiplus::Status status = call();
+    SetNativeHandle(nullptr);
+    return CheckStatus(status);
+  }
+  // The output-object shape: the new handle goes to `target`, also when the call failed.
+  template <class Handle, class Call>
+  static bool OutputTo(GdipObject& target, Call call) {
+    Handle* made = nullptr;
+    Gdiplus::Status status = call(&made);
+    target.SetNativeHandle(made);
+    return CheckStatus(status);
+  }
+
   // For a derived class's move: takes the other wrapper's object and leaves it empty.
   void TakeFrom(GdipObject& other) {
     void* handle = other.native_handle_;
@@ -50,12 +80,6 @@ class GdipObject {
  private:
   void* native_handle_ = nullptr;
 };
-
-// Stores a GDI+ status in LastStatus and says whether it was Ok.
-inline bool CheckStatus(Gdiplus::Status status) {
-  LastStatus = status;
-  return status == Gdiplus::Ok;
-}
 
 // A getter's shape: a zeroed local as GDI+'s output, the status to LastStatus.
 template <class Value, class Call>

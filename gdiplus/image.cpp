@@ -66,10 +66,7 @@ bool Image::LoadFromBytes(const ByteSet& bytes, OptionalArg<bool> use_icm) {
 }
 
 bool Image::Clone(Image& target) {
-  GpImage* clone = nullptr;
-  Status status = GdipCloneImage(TypedHandle, &clone);
-  target.SetNativeHandle(clone);
-  return CheckStatus(status);
+  return OutputTo<GpImage>(target, [&](GpImage** out) { return GdipCloneImage(TypedHandle, out); });
 }
 
 Text Image::GetRawFormat() {

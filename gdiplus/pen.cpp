@@ -27,29 +27,19 @@ std::vector<float> Floats(const List<float>& list) { return std::vector<float>(l
 }  // namespace
 
 bool Pen::Delete() {
-  if (TypedHandle == nullptr) return false;
-  Status status = GdipDeletePen(TypedHandle);
-  SetNativeHandle(nullptr);
-  return CheckStatus(status);
+  return ReleaseWith([&] { return GdipDeletePen(TypedHandle); });
 }
 
 bool Pen::Create(ARGB color, float width, OptionalArg<std::int32_t> unit) {
-  Status status = GdipCreatePen1(color, width, static_cast<GpUnit>(unit.Or(0)), &TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipCreatePen1(color, width, static_cast<GpUnit>(unit.Or(0)), out); });
 }
 
 bool Pen::CreateFromBrush(const GdipObject& brush, float width, OptionalArg<std::int32_t> unit) {
-  Status status = GdipCreatePen2(HandleOf<GpBrush>(brush), width, static_cast<GpUnit>(unit.Or(0)), &TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipCreatePen2(HandleOf<GpBrush>(brush), width, static_cast<GpUnit>(unit.Or(0)), out); });
 }
 
 bool Pen::Clone(Pen& target) {
-  GpPen* clone = nullptr;
-  Status status = GdipClonePen(TypedHandle, &clone);
-  target.SetNativeHandle(clone);
-  return CheckStatus(status);
+  return OutputTo<GpPen>(target, [&](GpPen** out) { return GdipClonePen(TypedHandle, out); });
 }
 
 float Pen::GetWidth() { return GdipGetValue<REAL>([&](REAL* out) { return GdipGetPenWidth(TypedHandle, out); }); }
@@ -91,16 +81,10 @@ bool Pen::SetCustomEndCap(const GdipObject& cap) {
   return CheckStatus(GdipSetPenCustomEndCap(TypedHandle, HandleOf<GpCustomLineCap>(cap)));
 }
 bool Pen::GetCustomStartCap(GdipObject& target) {
-  GpCustomLineCap* cap = nullptr;
-  Status status = GdipGetPenCustomStartCap(TypedHandle, &cap);
-  target.SetNativeHandle(cap);
-  return CheckStatus(status);
+  return OutputTo<GpCustomLineCap>(target, [&](GpCustomLineCap** out) { return GdipGetPenCustomStartCap(TypedHandle, out); });
 }
 bool Pen::GetCustomEndCap(GdipObject& target) {
-  GpCustomLineCap* cap = nullptr;
-  Status status = GdipGetPenCustomEndCap(TypedHandle, &cap);
-  target.SetNativeHandle(cap);
-  return CheckStatus(status);
+  return OutputTo<GpCustomLineCap>(target, [&](GpCustomLineCap** out) { return GdipGetPenCustomEndCap(TypedHandle, out); });
 }
 
 bool Pen::SetMiterLimit(float limit) { return CheckStatus(GdipSetPenMiterLimit(TypedHandle, limit)); }
@@ -136,10 +120,7 @@ ARGB Pen::GetColor() { return GdipGetValue<ARGB>([&](ARGB* out) { return GdipGet
 bool Pen::SetColor(ARGB color) { return CheckStatus(GdipSetPenColor(TypedHandle, color)); }
 bool Pen::SetBrush(const GdipObject& brush) { return CheckStatus(GdipSetPenBrushFill(TypedHandle, HandleOf<GpBrush>(brush))); }
 bool Pen::GetBrush(GdipObject& target) {
-  GpBrush* brush = nullptr;
-  Status status = GdipGetPenBrushFill(TypedHandle, &brush);
-  target.SetNativeHandle(brush);
-  return CheckStatus(status);
+  return OutputTo<GpBrush>(target, [&](GpBrush** out) { return GdipGetPenBrushFill(TypedHandle, out); });
 }
 std::int32_t Pen::GetFillType() {
   return GdipGetValue<GpPenType>([&](GpPenType* out) { return GdipGetPenFillType(TypedHandle, out); });
@@ -173,17 +154,11 @@ std::int32_t Pen::GetCompoundArray(List<float>& values) {
 }
 
 bool SolidBrush::Delete() {
-  if (TypedHandle == nullptr) return false;
-  Status status = GdipDeleteBrush(TypedHandle);
-  SetNativeHandle(nullptr);
-  return CheckStatus(status);
+  return ReleaseWith([&] { return GdipDeleteBrush(TypedHandle); });
 }
 
 bool SolidBrush::Clone(SolidBrush& target) {
-  GpBrush* clone = nullptr;
-  Status status = GdipCloneBrush(TypedHandle, &clone);
-  target.SetNativeHandle(clone);
-  return CheckStatus(status);
+  return OutputTo<GpBrush>(target, [&](GpBrush** out) { return GdipCloneBrush(TypedHandle, out); });
 }
 
 std::int32_t SolidBrush::GetType() {
@@ -191,9 +166,7 @@ std::int32_t SolidBrush::GetType() {
 }
 
 bool SolidBrush::Create(ARGB color) {
-  Status status = GdipCreateSolidFill(color, &SolidFillHandle);
-  SetNativeHandle(SolidFillHandle);
-  return CheckStatus(status);
+  return CreateInto(SolidFillHandle, [&](auto** out) { return GdipCreateSolidFill(color, out); });
 }
 
 bool SolidBrush::SetColor(ARGB color) { return CheckStatus(GdipSetSolidFillColor(SolidFillHandle, color)); }

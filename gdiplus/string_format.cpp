@@ -14,35 +14,23 @@ ColorAdjustType TypeOf(const OptionalArg<std::int32_t>& type) { return static_ca
 }  // namespace
 
 bool StringFormat::Delete() {
-  if (TypedHandle == nullptr) return false;
-  Status status = GdipDeleteStringFormat(TypedHandle);
-  SetNativeHandle(nullptr);
-  return CheckStatus(status);
+  return ReleaseWith([&] { return GdipDeleteStringFormat(TypedHandle); });
 }
 
 bool StringFormat::Create(OptionalArg<std::int32_t> flags, OptionalArg<std::int32_t> language) {
-  Status status = GdipCreateStringFormat(flags.Or(0), static_cast<LANGID>(language.Or(0)), &TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipCreateStringFormat(flags.Or(0), static_cast<LANGID>(language.Or(0)), out); });
 }
 
 bool StringFormat::GenericDefault() {
-  Status status = GdipStringFormatGetGenericDefault(&TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipStringFormatGetGenericDefault(out); });
 }
 
 bool StringFormat::GenericTypographic() {
-  Status status = GdipStringFormatGetGenericTypographic(&TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipStringFormatGetGenericTypographic(out); });
 }
 
 bool StringFormat::Clone(StringFormat& target) {
-  GpStringFormat* clone = nullptr;
-  Status status = GdipCloneStringFormat(TypedHandle, &clone);
-  target.SetNativeHandle(clone);
-  return CheckStatus(status);
+  return OutputTo<GpStringFormat>(target, [&](GpStringFormat** out) { return GdipCloneStringFormat(TypedHandle, out); });
 }
 
 bool StringFormat::SetFormatFlags(std::int32_t flags) { return CheckStatus(GdipSetStringFormatFlags(TypedHandle, flags)); }
@@ -124,16 +112,11 @@ bool ImageAttributes::Dispose() {
 }
 
 bool ImageAttributes::Create() {
-  Status status = GdipCreateImageAttributes(&TypedHandle);
-  SetNativeHandle(TypedHandle);
-  return CheckStatus(status);
+  return CreateInto(TypedHandle, [&](auto** out) { return GdipCreateImageAttributes(out); });
 }
 
 bool ImageAttributes::Clone(ImageAttributes& target) {
-  GpImageAttributes* clone = nullptr;
-  Status status = GdipCloneImageAttributes(TypedHandle, &clone);
-  target.SetNativeHandle(clone);
-  return CheckStatus(status);
+  return OutputTo<GpImageAttributes>(target, [&](GpImageAttributes** out) { return GdipCloneImageAttributes(TypedHandle, out); });
 }
 
 bool ImageAttributes::SetToIdentity(std::int32_t type) {

@@ -10,12 +10,6 @@
 namespace gdiplus_decode {
 namespace {
 
-struct MemorySource {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at;
-};
-
 int ReadFromMemory(GifFileType* gif, GifByteType* dest, int length) {
   auto* source = static_cast<MemorySource*>(gif->UserData);
   std::size_t left = source->size - source->at;

@@ -28,6 +28,13 @@ inline std::uint32_t* SurfaceRow(cairo_surface_t* surface, int y) {
                                                      cairo_image_surface_get_stride(surface));
 }
 
+// Bytes being read front to back by a decoder's read callback.
+struct MemorySource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at;
+};
+
 // Reads little-endian values with bounds checks; out-of-range reads give 0 and mark failure.
 struct ByteReader {
   const std::uint8_t* data;

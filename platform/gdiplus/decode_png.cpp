@@ -10,12 +10,6 @@
 namespace gdiplus_decode {
 namespace {
 
-struct MemorySource {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at;
-};
-
 void ReadFromMemory(png_structp png, png_bytep dest, png_size_t length) {
   auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
   if (length > source->size - source->at) png_error(png, "truncated");
