@@ -36,7 +36,7 @@ void EditBuffer::MoveCaret(std::size_t pos, bool extend) {
   if (!extend) anchor_ = caret_;
 }
 
-bool EditBuffer::ReplaceSelection(std::string_view insert) {
+EditBuffer::Fit EditBuffer::ReplaceSelection(std::string_view insert) {
   const std::size_t begin = selection_begin();
   const std::size_t removed = selection_end() - begin;
   const std::size_t kept = text_.size() - removed;
@@ -47,10 +47,10 @@ bool EditBuffer::ReplaceSelection(std::string_view insert) {
     if (next > room) break;
     fitting = next;
   }
-  if (fitting == 0 && !insert.empty()) return false;
+  if (fitting == 0 && !insert.empty()) return Fit::None;
   text_.replace(begin, removed, insert.substr(0, fitting));
   caret_ = anchor_ = begin + fitting;
-  return fitting == insert.size();
+  return fitting == insert.size() ? Fit::All : Fit::Part;
 }
 
 bool EditBuffer::DeleteBackward() {

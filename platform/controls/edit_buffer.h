@@ -32,9 +32,10 @@ class EditBuffer {
   // Moves the caret; with extend the anchor stays, so the selection grows or shrinks.
   void MoveCaret(std::size_t pos, bool extend);
 
+  enum class Fit { All, Part, None };
   // Text typed or pasted over the selection, cut to the whole characters that fit in the
-  // limit. False when nothing of a non-empty insert fit.
-  bool ReplaceSelection(std::string_view insert);
+  // limit. With Fit::None nothing changed, not even the selection.
+  Fit ReplaceSelection(std::string_view insert);
   // False when there was nothing to delete.
   bool DeleteBackward();
   bool DeleteForward();

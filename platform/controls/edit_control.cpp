@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/clipboard.h"
 #include "platform/controls/control_common.h"
 #include "platform/controls/control_procs.h"
 #include "platform/controls/edit_buffer.h"
@@ -54,6 +55,9 @@ class EditControl {
   void KeyDown(WPARAM key);
   void MoveVertically(int lines, bool extend);
   void SelectWordAt(std::size_t pos);
+  void Copy();
+  void Cut();
+  void Paste();
   void SyncWindowTitle();
 
   void MouseDown(LPARAM lparam);
@@ -200,12 +204,11 @@ void EditControl::SelectionChanged() {
 }
 
 void EditControl::InsertTyped(std::string_view bytes) {
-  if (!buffer_.ReplaceSelection(bytes)) {
-    MessageBeep(0);
-    NotifyParentCommand(window_, EN_MAXTEXT);
-    return;
-  }
-  TextChanged();
+  const EditBuffer::Fit fit = buffer_.ReplaceSelection(bytes);
+  if (fit != EditBuffer::Fit::None) TextChanged();
+  if (fit == EditBuffer::Fit::All) return;
+  MessageBeep(0);
+  NotifyParentCommand(window_, EN_MAXTEXT);
 }
 
 void EditControl::Type(unsigned character) {
@@ -224,10 +227,19 @@ void EditControl::Type(unsigned character) {
       return;
     }
   }
-  if (byte == 0x01) {  // Ctrl+A
-    buffer_.SelectAll();
-    SelectionChanged();
-    return;
+  switch (byte) {
+    case 0x01:  // Ctrl+A
+      buffer_.SelectAll();
+      SelectionChanged();
+      return;
+    case 0x03:  // Ctrl+C
+      return Copy();
+    case 0x16:  // Ctrl+V
+      return Paste();
+    case 0x18:  // Ctrl+X
+      return Cut();
+    default:
+      break;
   }
   if (read_only()) return;
   if (IsGbkLeadByte(byte)) {
@@ -249,6 +261,25 @@ void EditControl::Type(unsigned character) {
   }
   const char single = static_cast<char>(byte);
   InsertTyped(std::string_view(&single, 1));
+}
+
+void EditControl::Copy() {
+  if (buffer_.has_selection()) SetClipboardGbk(buffer_.SelectedText());
+}
+
+void EditControl::Cut() {
+  if (read_only() || !buffer_.has_selection()) return;
+  Copy();
+  buffer_.ReplaceSelection({});
+  TextChanged();
+}
+
+void EditControl::Paste() {
+  if (read_only()) return;
+  std::string text = ClipboardGbk();
+  if (!multiline()) text = text.substr(0, text.find_first_of("\r\n"));
+  if (text.empty()) return;
+  InsertTyped(text);
 }
 
 void EditControl::MoveVertically(int lines, bool extend) {
@@ -533,6 +564,21 @@ LRESULT EditControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return TRUE;
       }
       return DefWindowProcA(window_, message, wparam, lparam);
+    case WM_COPY:
+      Copy();
+      return 0;
+    case WM_CUT:
+      Cut();
+      return 0;
+    case WM_PASTE:
+      Paste();
+      return 0;
+    case WM_CLEAR:
+      if (!read_only() && buffer_.has_selection()) {
+        buffer_.ReplaceSelection({});
+        TextChanged();
+      }
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multiline() ? DLGC_WANTALLKEYS : 0);
 

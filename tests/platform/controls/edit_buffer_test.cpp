@@ -13,22 +13,23 @@ TEST(EditBuffer, ReplaceSelectionKeepsWholeCharactersWithinTheLimit) {
     std::size_t limit;
     std::string insert;
     std::string after;
-    bool complete;
+    EditBuffer::Fit fit;
   };
+  using Fit = EditBuffer::Fit;
   const std::vector<Case> cases = {
-      {"", 0, "hello", "hello", true},
-      {"abc", 4, "de", "abcd", false},
-      {"abc", 4, GBK("中"), "abc", false},  // would cross the limit: refused whole
-      {"ab", 4, GBK("中"), "ab" + GBK("中"), true},
-      {"ab", 5, GBK("中文"), "ab" + GBK("中"), false},
-      {"a", 3, "\r\n\r\n", "a\r\n", false},  // CR LF is never split
+      {"", 0, "hello", "hello", Fit::All},
+      {"abc", 4, "de", "abcd", Fit::Part},
+      {"abc", 4, GBK("中"), "abc", Fit::None},  // would cross the limit: refused whole
+      {"ab", 4, GBK("中"), "ab" + GBK("中"), Fit::All},
+      {"ab", 5, GBK("中文"), "ab" + GBK("中"), Fit::Part},
+      {"a", 3, "\r\n\r\n", "a\r\n", Fit::Part},  // CR LF is never split
   };
   for (const Case& c : cases) {
     EditBuffer buffer;
     buffer.SetText(c.before);
     buffer.SetLimit(c.limit);
     buffer.MoveCaret(c.before.size(), false);
-    EXPECT_EQ(buffer.ReplaceSelection(c.insert), c.complete) << c.before << "+" << c.insert;
+    EXPECT_EQ(buffer.ReplaceSelection(c.insert), c.fit) << c.before << "+" << c.insert;
     EXPECT_EQ(buffer.text(), c.after);
   }
 }
@@ -38,7 +39,7 @@ TEST(EditBuffer, ReplacingASelectionFreesItsRoom) {
   buffer.SetText("1234");
   buffer.SetLimit(4);
   buffer.SetSelection(1, 3);
-  EXPECT_TRUE(buffer.ReplaceSelection("ab"));
+  EXPECT_EQ(buffer.ReplaceSelection("ab"), EditBuffer::Fit::All);
   EXPECT_EQ(buffer.text(), "1ab4");
   EXPECT_EQ(buffer.caret(), 3u);
 }

@@ -108,6 +108,28 @@ TEST_F(EditTest, SelectionIsReplacedByTypingAndByReplaceSel) {
   EXPECT_FALSE(CommandsWithCode(EN_CHANGE).empty());
 }
 
+TEST_F(EditTest, CopyCutAndPaste) {
+  HWND source = MakeEdit(ES_MULTILINE | ES_READONLY, 0, 0);
+  SetWindowTextA(source, ("010\r\n" + GBK("北京")).c_str());
+  SendMessageA(source, EM_SETSEL, 0, -1);
+  SendMessageA(source, WM_CHAR, 0x03, 0);  // Ctrl+C works on a read-only box
+  SendMessageA(source, WM_CHAR, 0x18, 0);  // Ctrl+X does not cut from it
+  EXPECT_EQ(TextOf(source), "010\r\n" + GBK("北京"));
+
+  HWND single = MakeEdit(ES_AUTOHSCROLL, 2);
+  SendMessageA(single, WM_CHAR, 0x16, 0);  // Ctrl+V: the first line, within the limit
+  EXPECT_EQ(TextOf(single), "01");
+  HWND multi = MakeEdit(ES_MULTILINE);
+  SendMessageA(multi, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(multi), "010\r\n" + GBK("北京"));
+  SendMessageA(multi, EM_SETSEL, 0, 3);
+  SendMessageA(multi, WM_CUT, 0, 0);
+  EXPECT_EQ(TextOf(multi), "\r\n" + GBK("北京"));
+  SendMessageA(single, EM_SETSEL, 0, -1);
+  SendMessageA(single, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(single), "01");
+}
+
 TEST_F(EditTest, BackspaceAndArrowsStepOverWholeCharacters) {
   HWND edit = MakeEdit();
   SetWindowTextA(edit, ("a" + GBK("中文")).c_str());
