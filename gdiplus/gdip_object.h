@@ -7,16 +7,13 @@
 
 #include <cstdint>
 
+#include "gdiplus/gdiplus_module.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/runtime/types.h"
 
 // The status of the most recent wrapper operation that called GDI+.
 extern Gdiplus::Status LastStatus;
 
-// Starts GDI+ (version 1) once, before the main window loads, and keeps the token in
-// the application global GdiplusToken. There is no shutdown.
-void InitGdiplusModule();
-ULONG_PTR StartGdiplus(OptionalArg<UINT32> version = {});
 
 // Stores a GDI+ status in LastStatus and says whether it was Ok.
 inline bool CheckStatus(Gdiplus::Status status) {

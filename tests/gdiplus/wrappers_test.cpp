@@ -225,3 +225,14 @@ TEST_F(WrapperTest, DefaultGuiFontIsMade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartGdiplus, VersionOmittedIsOneAndOthersAreAsked) {
+  EXPECT_NE(StartGdiplus(), 0u);
+  EXPECT_NE(StartGdiplus(2u), 0u);
+  EXPECT_EQ(StartGdiplus(7u), 0u);  // a version the library refuses leaves no token
+  EXPECT_NE(StartGdiplus(), 0u);
+}
+
+}  // namespace
