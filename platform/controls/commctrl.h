@@ -61,6 +61,9 @@
 #define LVIF_PARAM 0x0004
 #define LVIF_STATE 0x0008
 
+// Text the owner supplies on request; this list keeps its own texts and shows it empty.
+#define LPSTR_TEXTCALLBACKA ((LPSTR)-1L)
+
 #define LVIS_FOCUSED 0x0001
 #define LVIS_SELECTED 0x0002
 

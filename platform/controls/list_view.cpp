@@ -13,7 +13,6 @@ namespace controls {
 namespace {
 
 constexpr int kAutoSizePadding = 12;
-#define LPSTR_TEXTCALLBACKA ((LPSTR)-1L)
 
 std::string TextOf(LPCSTR text) {
   if (!text || text == LPSTR_TEXTCALLBACKA) return {};
