@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/codepage.h"
 #include "tests/gdiplus/wrapper_fixture.h"
 #include "tests/platform/gdiplus/image_fixtures.h"
 
@@ -133,6 +134,27 @@ TEST_F(ImageTest, CloneAndThumbnailFillTheirTargets) {
   EXPECT_EQ(failed.GetNativeHandle(), nullptr);
   EXPECT_TRUE(image.RotateFlip(1));
   EXPECT_EQ(image.GetWidth(), 10u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageTest, LoadFromFileTakesAGbkPath) {
+  std::string utf8_path = testing::TempDir() + "图片-test.png";
+  fixtures::Bytes png = fixtures::Png(12, 9);
+  if (FILE* file = std::fopen(utf8_path.c_str(), "wb")) {
+    std::fwrite(png.data(), 1, png.size(), file);
+    std::fclose(file);
+  }
+  Image image;
+  ASSERT_TRUE(image.LoadFromFile(codepage::Utf8ToGbk(utf8_path)));
+  EXPECT_EQ(image.GetWidth(), 12u);
+  EXPECT_EQ(image.ByteStream.GetStream(), nullptr);  // a file image reads no stream of its own
+  EXPECT_FALSE(image.LoadFromFile(codepage::Utf8ToGbk(utf8_path + ".missing")));
+  EXPECT_EQ(LastStatus, Gdiplus::FileNotFound);
+  EXPECT_EQ(image.GetNativeHandle(), nullptr);
+  std::remove(utf8_path.c_str());
 }
 
 }  // namespace
