@@ -1,6 +1,7 @@
 // PNG through libpng, read from memory; errors come back through longjmp.
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,8 @@
 
 namespace gdiplus_decode {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "rows are read as B, G, R, A bytes");
 
 void ReadFromMemory(png_structp png, png_bytep dest, png_size_t length) {
   auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
@@ -69,6 +72,7 @@ bool ReadHeader(PngReader& reader, MemorySource& source, cairo_surface_t** surfa
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
+  png_set_bgr(png);
   png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -95,20 +99,24 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     cairo_surface_destroy(surface);
     return false;
   }
-  int width = cairo_image_surface_get_width(surface);
+  // Rows land straight in the surface as B, G, R, A bytes: ARGB32 on a little-endian host.
   int height = cairo_image_surface_get_height(surface);
-  std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
-  std::vector<png_byte> pixels(row_bytes * height);
+  int width = cairo_image_surface_get_width(surface);
   std::vector<png_bytep> rows(height);
-  for (int y = 0; y < height; ++y) rows[y] = pixels.data() + y * row_bytes;
+  for (int y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(SurfaceRow(surface, y));
   if (!ReadPixels(reader, rows.data())) {
     cairo_surface_destroy(surface);
     return false;
   }
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = SurfaceRow(surface, y);
-    const png_byte* src = pixels.data() + static_cast<std::size_t>(y) * width * 4;
-    for (int x = 0; x < width; ++x, src += 4) row[x] = PremultipliedPixel(src[0], src[1], src[2], src[3]);
+  if (out.has_alpha) {
+    for (int y = 0; y < height; ++y) {
+      std::uint32_t* row = SurfaceRow(surface, y);
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t p = row[x];
+        unsigned a = p >> 24;
+        if (a != 255) row[x] = PremultipliedPixel((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, a);
+      }
+    }
   }
   out.frames.push_back({surface, 0});
   return true;
