@@ -1,13 +1,7 @@
 #include "app/globals.h"
 
 #include "platform/runtime/regex.h"
-#if __has_include("webpage/web_page.h")
 #include "webpage/web_page.h"
-#define TAVREL_HAVE_WEBPAGE 1
-#else
-class WebPage {};
-#endif
-#define TAVREL_HAVE_REGEX 1
 
 std::unique_ptr<SkinFrame> Frame;
 Text LatestVersion;
@@ -28,17 +22,13 @@ void InitAppGlobals() {
   LatestVersion.clear();
   GdiplusToken = 0;
   AreaWords = std::make_unique<List<Text>>();
-#ifdef TAVREL_HAVE_WEBPAGE
   AreaCodeDocument = std::make_unique<WebPage>();
   TimetableDocument = std::make_unique<WebPage>();
-#endif
   AddedIdRow = 0;
   IdQueryIndex = 0;
   IdReply.clear();
-#ifdef TAVREL_HAVE_REGEX
   IdReplyPattern = std::make_unique<RegexObject>();
   IdReplyMatches = std::make_unique<List<RegexMatch>>();
-#endif
   BaseClassProcs = std::make_unique<BaseClassProcRecord>();
   WindowColours = std::make_unique<List<WindowColourRecord>>();
 }

@@ -8,11 +8,7 @@
 #include "frame/control_module.h"
 #include "frame/skin_frame.h"
 #include "frame/window_classes.h"
-#if __has_include("gdiplus/gdiplus_module.h")
 #include "gdiplus/gdiplus_module.h"
-#else
-static void InitGdiplusModule() {}
-#endif
 #include "platform/runtime/gbk.h"
 #include "platform/runtime/runtime.h"
 #include "platform/win32/win32.h"

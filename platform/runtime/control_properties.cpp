@@ -1,7 +1,5 @@
 // Control properties read and written through (window, control) pairs.
-#if __has_include("platform/browser/browser.h")
 #include "platform/browser/browser.h"
-#endif
 #include "platform/controls/commctrl.h"
 #include "platform/controls/controls.h"
 #include "platform/runtime/loaded_windows.h"
@@ -114,7 +112,6 @@ void CanvasWriteText(const ControlRef& ref, int x, int y, const Text& text) {
   if (window != nullptr) CanvasWriteText(window, x, y, text);
 }
 
-#if __has_include("platform/browser/browser.h")
 void Navigate(const ControlRef& ref, const Text& url) {
   HWND window = Resolve(ref);
   if (window != nullptr) BrowserNavigate(window, url);
@@ -129,11 +126,7 @@ AutomationObject GetDocument(const ControlRef& ref) {
   HWND window = Resolve(ref);
   return window == nullptr ? AutomationObject() : BrowserDocument(window);
 }
-#else
-void Navigate(const ControlRef&, const Text&) {}
-int GetReadyState(const ControlRef&) { return 4; }
-AutomationObject GetDocument(const ControlRef&) { return AutomationObject(); }
-#endif
+
 
 // ---- Report-view lists
 

@@ -4,11 +4,7 @@
 
 #include <vector>
 
-#if __has_include("platform/browser/browser.h")
 #include "platform/browser/browser.h"
-#else
-constexpr const char kBrowserClassName[] = "Static";
-#endif
 #include "platform/controls/commctrl.h"
 #include "platform/controls/controls.h"
 #include "platform/win32/codepage.h"
