@@ -11,6 +11,11 @@
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/runtime/types.h"
 
+// The records the wrappers take, as GDI+ lays them out.
+using RectF = Gdiplus::RectF;
+using PointF = Gdiplus::PointF;
+using ARGB = Gdiplus::ARGB;
+
 // The status of the most recent wrapper operation that called GDI+.
 extern Gdiplus::Status LastStatus;
 
