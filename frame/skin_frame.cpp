@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "gdiplus/graphics.h"
+#include "gdiplus/image.h"
 #include "platform/controls/controls.h"
 #include "platform/runtime/runtime.h"
 #include "platform/win32/win32.h"
@@ -25,6 +27,7 @@ struct PageTab {
   HWND page = nullptr;
   TabHandler handler = nullptr;
   int state = 0;  // 2 when selected
+  std::shared_ptr<Image> icon;
 };
 
 struct FrameRecord {
@@ -33,6 +36,7 @@ struct FrameRecord {
   HWND container = nullptr;
   HWND shown_page = nullptr;
   Text title;
+  Image title_icon;
   Text status_text;
   COLORREF status_colour = 0;
   int width = 0;
@@ -85,12 +89,20 @@ void Paint(HWND window) {
   FillColour(dc, {0, kHeaderBottom, 4, h}, kHeaderColour);
   FillColour(dc, {w - 4, kHeaderBottom, w, h}, kHeaderColour);
   FillColour(dc, {0, h - 27, w, h}, kHeaderColour);
+  Graphics pictures;
+  if (pictures.CreateFromHDC(dc)) {
+    pictures.DrawImage(FrameState->title_icon, 10, 7, 16, 16);
+    for (const PageTab& tab : FrameState->tabs) {
+      if (tab.state == 2) FillColour(dc, tab.rect, kSelectedTabColour);
+      if (tab.icon) pictures.DrawImage(*tab.icon, static_cast<float>(tab.rect.left), kTabTop, 76, 51);
+    }
+    pictures.Delete();
+  }
   HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
-  DrawLabel(dc, FrameState->title, {8, 4, w - 60, 24}, kCaptionColour, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  DrawLabel(dc, FrameState->title, {30, 4, w - 60, 24}, kCaptionColour, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   DrawLabel(dc, "X", CloseButtonRect(), kCaptionColour, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   for (const PageTab& tab : FrameState->tabs) {
-    if (tab.state == 2) FillColour(dc, tab.rect, kSelectedTabColour);
     RECT caption = {tab.rect.left, tab.rect.bottom - 22, tab.rect.right, tab.rect.bottom - 4};
     DrawLabel(dc, tab.caption, caption, kCaptionColour, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
@@ -161,11 +173,12 @@ POINT CloseButtonCentre() {
   return {(close.left + close.right) / 2, (close.top + close.bottom) / 2};
 }
 
-void SkinFrame::Attach(HWND window, const Text& /*icon_path*/, int /*min_width*/, int /*min_height*/,
+void SkinFrame::Attach(HWND window, const Text& icon_path, int /*min_width*/, int /*min_height*/,
                        bool /*has_maximize*/, bool /*has_minimize*/, bool /*has_help*/, bool /*has_menu*/,
                        bool /*resizable*/, OptionalArg<int> /*skin*/, OptionalArg<COLORREF> /*back_colour*/) {
   if (FrameState == nullptr || !IsWindow(window)) return;
   FrameState->window = window;
+  FrameState->title_icon.LoadFromBytes(ReadWholeFile(icon_path));
   RECT rect;
   GetWindowRect(window, &rect);
   FrameState->width = rect.right - rect.left;
@@ -183,7 +196,7 @@ void SkinFrame::Attach(HWND window, const Text& /*icon_path*/, int /*min_width*/
   Repaint();
 }
 
-void SkinFrame::AddPage(const Text& caption, const ByteSet& /*picture*/, OptionalArg<HWND> page,
+void SkinFrame::AddPage(const Text& caption, const ByteSet& picture, OptionalArg<HWND> page,
                         OptionalArg<TabHandler> handler) {
   if (FrameState == nullptr) return;
   PageTab tab;
@@ -201,6 +214,8 @@ void SkinFrame::AddPage(const Text& caption, const ByteSet& /*picture*/, Optiona
     SetParent(tab.page, FrameState->container);
     MoveWindow(tab.page, 0, 0, 0, 0, TRUE);
   }
+  tab.icon = std::make_shared<Image>();
+  tab.icon->LoadFromBytes(picture);
   FrameState->tabs.push_back(tab);
   Repaint();
 }
