@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t kMatchLimit = 10'000'000;
 constexpr uint32_t kHeapLimitKib = 64 * 1024;
 
+constexpr std::size_t kJitThreshold = 16 * 1024;
+
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -72,38 +74,46 @@ const GbkTable& Table() {
   return table;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+// Writes cp at `out` and gives the position after it; at most three bytes, as every
+// code point here lies in the Basic Multilingual Plane.
+char* PutUtf8(char* out, char32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
 }
 
 // GBK to UTF-8, one code point per GBK unit; bytes that are no character become U+FFFD,
 // so the result is always valid UTF-8.
 std::string GbkToUtf8Units(std::string_view gbk) {
   const GbkTable& table = Table();
-  std::string out;
-  out.reserve(gbk.size() + gbk.size() / 2);
+  std::string out(gbk.size() + gbk.size() / 2 + 8, '\0');
+  std::size_t used = 0;
   for (std::size_t at = 0; at < gbk.size();) {
+    if (out.size() - used < 3) out.resize(out.size() * 2);
     const auto lead = static_cast<unsigned char>(gbk[at]);
+    if (lead < 0x80) {  // the common case, kept short
+      out[used++] = static_cast<char>(lead);
+      ++at;
+      continue;
+    }
     const std::size_t length = GbkUnitLength(gbk, at);
-    char32_t cp = lead;
+    char32_t cp = kReplacement;
     if (length == 2)
       cp = table.pairs[lead << 8 | static_cast<unsigned char>(gbk[at + 1])];
     else if (lead == 0x80)
       cp = table.byte_80;
-    else if (lead > 0x80)
-      cp = kReplacement;
-    AppendUtf8(out, cp);
+    used = static_cast<std::size_t>(PutUtf8(out.data() + used, cp) - out.data());
     at += length;
   }
+  out.resize(used);
   return out;
 }
 
@@ -126,6 +136,12 @@ class OffsetMap {
   void Walk(std::size_t target, std::size_t& u, std::size_t& g) const {
     if (target < u) u = g = 0;  // only a look-behind group reaches back before the match
     while (u < target && g < gbk_.size()) {
+      const auto byte = static_cast<unsigned char>(gbk_[g]);
+      if (byte < 0x80) {  // ASCII is one byte on both sides
+        ++u;
+        ++g;
+        continue;
+      }
       u += Utf8UnitLength(static_cast<unsigned char>(utf8_[u]));
       g += GbkUnitLength(gbk_, g);
     }
@@ -143,6 +159,14 @@ struct RegexObject::Compiled {
   pcre2_code* code = nullptr;
   pcre2_match_context* context = nullptr;
   uint32_t group_count = 0;
+  mutable bool jit_tried = false;
+
+  // Machine code pays off only on long texts: building it costs more than a short match.
+  void PrepareFor(std::size_t subject_size) const {
+    if (jit_tried || subject_size < kJitThreshold) return;
+    jit_tried = true;
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // on failure the interpreter runs
+  }
 
   Compiled() = default;
   Compiled(const Compiled&) = delete;
@@ -204,7 +228,6 @@ bool RegexObject::Compile(const Text& pattern, OptionalArg<bool> case_sensitive)
   pcre2_set_match_limit(compiled->context, kMatchLimit);
   pcre2_set_heap_limit(compiled->context, kHeapLimitKib);
   pcre2_pattern_info(compiled->code, PCRE2_INFO_CAPTURECOUNT, &compiled->group_count);
-  pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);  // a speed-up only; without it the interpreter runs
   compiled_ = std::move(compiled);
   return true;
 }
@@ -216,6 +239,7 @@ bool RegexObject::Test(const Text& text) const {
   const std::string subject = GbkToUtf8Units(text);
   MatchData match(compiled_->code);
   if (match.data == nullptr) return false;
+  compiled_->PrepareFor(subject.size());
   return MatchFrom(compiled_->code, compiled_->context, subject, 0, match.data) >= 0;
 }
 
@@ -225,6 +249,7 @@ List<RegexMatch> RegexObject::FindAll(const Text& text) const {
   const std::string subject = GbkToUtf8Units(text);
   MatchData match(compiled_->code);
   if (match.data == nullptr) return matches;
+  compiled_->PrepareFor(subject.size());
   OffsetMap offsets(text, subject);
   auto piece = [&](PCRE2_SIZE from, PCRE2_SIZE to) {
     const std::size_t begin = offsets.Locate(from);
