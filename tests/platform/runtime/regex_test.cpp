@@ -103,11 +103,14 @@ TEST(Regex, InvalidGbkNeitherCrashesNorIsLost) {
 TEST(Regex, RunawayBacktrackingGivesUpQuickly) {
   RegexObject runaway;
   ASSERT_TRUE(runaway.Compile("(a+)+$"));
-  const Text text = std::string(40, 'a') + "!";
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_TRUE(runaway.FindAll(text).IsEmpty());
-  EXPECT_FALSE(runaway.Test(text));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+  // A short text runs in the interpreter, a long one in machine code; both give up.
+  for (std::size_t length : {40, 40000}) {
+    const Text text = std::string(length, 'a') + "!";
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(runaway.FindAll(text).IsEmpty());
+    EXPECT_FALSE(runaway.Test(text));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+  }
 }
 
 TEST(Regex, CopiesShareThePattern) {
