@@ -35,6 +35,9 @@ void ForgetWindowInput(HWND hwnd);
 void StartMoveSizeLoop(HWND top, int hit_code);
 bool LeftButtonDown();
 void ActivateTopLevel(HWND top, int how);
+// When `leaving` (being hidden or destroyed) is the active window: activate its owner, or else the
+// topmost other visible top-level window.
+void ActivateOtherThan(HWND leaving);
 
 // window_tree.cpp
 // Sends WM_SIZE / WM_MOVE for the window's current rectangle (DefWindowProc's answer to

@@ -319,6 +319,25 @@ void ActivateTopLevel(HWND top, int how) {
   display::CurrentDisplay().WindowActivated(top);
 }
 
+void ActivateOtherThan(HWND leaving) {
+  InputState& s = state();
+  if (s.active != leaving && FindWindowRecord(s.active)) return;
+  Window* window = FindWindowRecord(leaving);
+  HWND next = nullptr;
+  if (window && window->owner) {
+    Window* owner = FindWindowRecord(RootOf(window->owner));
+    if (owner && (owner->style & WS_VISIBLE) && owner->handle != leaving) next = owner->handle;
+  }
+  for (HWND top : TopLevelOrder()) {
+    if (next) break;
+    Window* other = FindWindowRecord(top);
+    if (other && top != leaving && !other->destroying && (other->style & WS_VISIBLE) && !(other->style & WS_DISABLED))
+      next = top;
+  }
+  if (s.active == leaving) s.active = nullptr;
+  if (next) ActivateTopLevel(next, WA_ACTIVE);
+}
+
 void InjectMouse(MouseAction action, int x, int y) {
   RawInput input{RawInput::Kind::mouse};
   input.action = action;

@@ -432,8 +432,15 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
   window = FindWindowRecord(hwnd);
   if (!window) return TRUE;
   if (window->parent && IsShownOnScreen(*window)) InvalidateParentRect(window->parent, window->rect);
+  bool top = IsTopLevel(*window);
+  HWND owner = window->owner;
   SendDestroyTree(hwnd);
   FreeTree(hwnd);
+  if (top) {
+    // The destroyed window is gone from the order; its owner, or the next window, takes over.
+    if (!GetActiveWindow() && owner && IsWindowVisible(owner)) ActivateTopLevel(RootOf(owner), WA_ACTIVE);
+    else if (!GetActiveWindow()) ActivateOtherThan(nullptr);
+  }
   return TRUE;
 }
 
@@ -496,6 +503,7 @@ static void SetVisible(HWND hwnd, bool visible) {
   } else {
     if (visible) InvalidateWholeWindow(*window, true);
     display::CurrentDisplay().WindowShown(hwnd, visible);
+    if (!visible) ActivateOtherThan(hwnd);
   }
   if (!visible) {
     HWND focus = GetFocus();

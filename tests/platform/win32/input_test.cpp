@@ -176,3 +176,16 @@ TEST_F(WindowTest, FocusAndActivationMessages) {
   EXPECT_EQ(GetFocus(), first);
   EXPECT_EQ(CountOf(WM_KILLFOCUS, second), 1);
 }
+
+TEST_F(WindowTest, ClosingTheActiveWindowActivatesItsOwner) {
+  HWND owner = Top(0, 0, 50, 50);
+  HWND other = Top(200, 0, 50, 50);
+  HWND chooser = CreateWindowExA(0, "TestWindow", "chooser", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, owner, nullptr,
+                                 nullptr, nullptr);
+  made_.push_back(chooser);
+  EXPECT_EQ(GetActiveWindow(), chooser);
+  DestroyWindow(chooser);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  ShowWindow(owner, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), other) << "a hidden window gives way to the next one";
+}
