@@ -236,3 +236,25 @@ TEST(StartGdiplus, VersionOmittedIsOneAndOthersAreAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperTest, FontsFromDcsAndGdiFonts) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  Font from_dc;
+  ASSERT_TRUE(from_dc.CreateFromDC(dc));
+  EXPECT_GT(from_dc.GetSize(), 0.0f);
+  LOGFONTA wanted{};
+  wanted.lfHeight = -20;
+  wanted.lfItalic = 1;
+  HFONT gdi_font = CreateFontIndirectA(&wanted);
+  Font from_hfont, fallback;
+  ASSERT_TRUE(from_hfont.CreateFromHFont(dc, gdi_font));
+  EXPECT_EQ(from_hfont.GetSize(), 20.0f);
+  EXPECT_EQ(from_hfont.GetStyle(), 2);
+  EXPECT_TRUE(fallback.CreateFromHFont(dc, nullptr));  // no font: the DC's own
+  DeleteObject(gdi_font);
+  DeleteDC(dc);
+}
+
+}  // namespace
