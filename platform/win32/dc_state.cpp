@@ -272,3 +272,32 @@ int WINAPI GetClipBox(HDC dc, LPRECT rect) {
   *rect = OffsetRectBy(clip.Bounds(), -data->state.viewport.x, -data->state.viewport.y);
   return RegionKind(clip);
 }
+
+int WINAPI GetDeviceCaps(HDC dc, int index) {
+  if (!FindDc(dc)) return 0;
+  switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
+    case HORZSIZE: return GetSystemMetrics(SM_CXSCREEN) * 254 / 960;
+    case VERTSIZE: return GetSystemMetrics(SM_CYSCREEN) * 254 / 960;
+    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT;
+    default: return 0;
+  }
+}
+
+int WINAPI MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  long long product = static_cast<long long>(number) * numerator;
+  long long divisor = denominator < 0 ? -static_cast<long long>(denominator) : denominator;
+  long long magnitude = product < 0 ? -product : product;
+  // Rounds half away from zero, as the SDK does.
+  long long result = (magnitude + divisor / 2) / divisor;
+  if ((product < 0) != (denominator < 0)) result = -result;
+  if (result > 0x7FFFFFFF || result < -0x7FFFFFFFLL - 1) return -1;
+  return static_cast<int>(result);
+}

@@ -836,6 +836,32 @@ HWND WINAPI FindWindowA(LPCSTR class_name, LPCSTR window_name) {
   return nullptr;
 }
 
+static bool EnumTree(const std::vector<HWND>& windows, WNDENUMPROC visit, LPARAM param, bool descend) {
+  std::vector<HWND> snapshot = windows;  // the callback may create or destroy windows
+  for (HWND hwnd : snapshot) {
+    Window* window = FindWindowRecord(hwnd);
+    if (!window) continue;
+    if (!visit(hwnd, param)) return false;
+    if (!descend) continue;
+    window = FindWindowRecord(hwnd);
+    if (window && !EnumTree(window->children, visit, param, true)) return false;
+  }
+  return true;
+}
+
+BOOL WINAPI EnumWindows(WNDENUMPROC visit, LPARAM param) {
+  if (!visit) return FALSE;
+  EnumTree(registry().top_levels, visit, param, false);
+  return TRUE;
+}
+
+BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC visit, LPARAM param) {
+  Window* window = FindWindowRecord(parent);
+  if (!window || !visit) return FALSE;
+  EnumTree(window->children, visit, param, true);
+  return TRUE;
+}
+
 // ---------------------------------------------------------------- window longs
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {

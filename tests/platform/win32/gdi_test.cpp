@@ -223,3 +223,12 @@ TEST_F(WindowTest, SimSunResolvesToTheInstalledCjkFont) {
   EXPECT_EQ(px, 14);
   DeleteObject(font);
 }
+
+TEST_F(WindowTest, DeviceCapsAndMulDivServeFontSizes) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+  EXPECT_EQ(-MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72), -12) << "9 points are 12 pixels";
+  EXPECT_EQ(MulDiv(-5, 1, 2), -3);
+  EXPECT_EQ(MulDiv(1, 1, 0), -1);
+  DeleteDC(dc);
+}
