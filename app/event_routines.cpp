@@ -3,8 +3,10 @@
 #include "app/home_page.h"
 #include "app/idcard_page.h"
 #include "app/ip_page.h"
+#include "app/landline_page.h"
 #include "app/mobile_page.h"
 #include "app/program.h"
+#include "app/train_page.h"
 #include "platform/runtime/runtime.h"
 
 void RegisterEventRoutines() {
@@ -16,4 +18,7 @@ void RegisterEventRoutines() {
   RegisterEventRoutine("AddIpAddress", AddIpAddress);
   RegisterEventRoutine("QueryIdNumbers", QueryIdNumbers);
   RegisterEventRoutine("AddIdNumber", AddIdNumber);
+  RegisterEventRoutine("QueryLandline", QueryLandline);
+  RegisterEventRoutine("SizeTrainList", SizeTrainList);
+  RegisterEventRoutine("QueryTrains", QueryTrains);
 }

@@ -1,86 +1,123 @@
-// The landline page, run in the whole program against the stand-in phone-directory site.
+// The landline page, run in the whole program against a phone-directory site of the test's own.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "../support/program_session.h"
-#include "platform/net/net.h"
+#include "platform/win32/codepage.h"
+#include "tests/platform/browser/loopback_server.h"
 
+using browsertest::Page;
 using testing_support::ProgramSession;
 
 namespace {
 
-// The request lines the stand-in received.
-std::string RecordedRequests(const ProgramSession& session) {
-  ByteSet dump = HttpGetWhole("http://127.0.0.1:" + std::to_string(session.port()) + "/__standin/requests");
-  return std::string(dump.begin(), dump.end());
+std::string Gbk(const std::string& utf8) { return codepage::Utf8ToGbk(utf8); }
+
+std::string NumberPage(const std::string& address_cell) {
+  return "<html><head><meta charset=\"utf-8\"></head><body>\n<table class=\"result\">\n"
+         "  <tr><td class='aa'>电话号码：</td><td class='bb'>010-6234567</td></tr>\n"
+         "  <tr><td class='aa'>详细地址：</td><td class='bb'>" + address_cell + "</td></tr>\n</table>\n</body></html>\n";
 }
 
-void Query(ProgramSession& session, const char* area_code, const char* number) {
-  ASSERT_EQ(session.One({"start"}), "ok");
-  session.Command({"type", "LandlinePage", "编辑框1", area_code});
-  session.Command({"type", "LandlinePage", "编辑框2", number});
-  session.Command({"click", "LandlinePage", "按钮1"});
+std::string AreaPage(const std::string& div_text) {
+  return Gbk("<html><head><title>区号</title></head><body>\n  <h1>区号查询</h1>\n  <div class=\"qh\">\n    " + div_text +
+             "\n  </div>\n  <div class=\"foot\">数据仅供参考</div>\n</body></html>\n");
 }
 
-std::string Text(ProgramSession& session, const char* control) {
-  return session.One({"text", "LandlinePage", control});
-}
-
-TEST(LandlinePage, PictureAddressIsFetchedFromTheSite) {
-  ProgramSession session;
-  Query(session, "010", "62345678");
-  EXPECT_EQ(Text(session, "标签3"), "[010]属于北京的区号");
-  EXPECT_EQ(Text(session, "标签4"), "查询号码:[010-62345678]");
-  EXPECT_EQ(Text(session, "标签5"), "所属市区:北京");
-  EXPECT_EQ(Text(session, "标签6"), "详细地址:");
-  std::string requests = RecordedRequests(session);
-  EXPECT_NE(requests.find("GET /dh/114.aspx?w=01062345678 "), std::string::npos) << requests;
-  EXPECT_NE(requests.find("GET /qh/010.htm "), std::string::npos);
-  EXPECT_NE(requests.find("GET /dhpic/01062345678.png "), std::string::npos);
-  EXPECT_TRUE(session.Command({"boxes"}).empty());
-}
-
-TEST(LandlinePage, PlacesAreListedAfterTheirHeading) {
-  ProgramSession session;
-  Query(session, "020", "83456789");
-  // The DIV's text is "广州 下辖区县:越秀区,...": word 2 holds the places after a heading.
-  EXPECT_EQ(Text(session, "编辑框3"),
-            "下辖区县\\r\\n\\r\\n1.越秀区\\r\\n\\r\\n2.荔湾区\\r\\n\\r\\n3.海珠区\\r\\n\\r\\n4.天河区\\r\\n\\r\\n"
-            "5.白云区\\r\\n\\r\\n6.黄埔区\\r\\n\\r\\n7.番禺区\\r\\n\\r\\n");
-  EXPECT_EQ(Text(session, "标签5"), "所属市区:广州");
-  EXPECT_EQ(RecordedRequests(session).find("/dhpic/"), std::string::npos) << "a text address needs no picture";
-}
-
-TEST(LandlinePage, AreaCodePageWithoutDivShowsTheFailureTexts) {
-  ProgramSession session;
-  Query(session, "999", "1234567");
-  EXPECT_EQ(Text(session, "标签3"), "查询失败请输入正确的区号.");
-  EXPECT_EQ(Text(session, "编辑框3"), "暂无可以显示的数据");
-  EXPECT_EQ(Text(session, "标签4"), "查询号码:") << "a number without items leaves the labels";
-}
-
-TEST(LandlinePage, AnEmptyFieldAsksAndSendsNothing) {
-  struct Case {
-    const char* area_code;
-    const char* number;
-  } cases[] = {{"010", ""}, {"", "62345678"}};
-  for (const Case& c : cases) {
-    ProgramSession session;
-    Query(session, c.area_code, c.number);
-    std::vector<std::string> boxes = session.Command({"boxes"});
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "号码输入不完整.\t请输入区号或电话号码.\t64");
-    EXPECT_EQ(RecordedRequests(session).find("/dh/"), std::string::npos);
+// The directory site: two numbers (a picture and a text address) and two area codes.
+class LandlinePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site_.Serve("/dh/114.aspx?w=0106234567", Page(NumberPage("<img src=\"/dhpic/0106234567.png\">"), 200, "text/html; charset=utf-8"));
+    site_.Serve("/dh/114.aspx?w=0208345678", Page(NumberPage("越秀区中山五路219号"), 200, "text/html; charset=utf-8"));
+    site_.Serve("/qh/010.htm", Page(AreaPage("北京 下辖区县:东城区,西城区,朝阳区")));
+    site_.Serve("/qh/020.htm", Page(AreaPage("广州")));
+    site_.Serve("/qh/999.htm", Page(Gbk("<html><body><p>区号不存在</p></body></html>")));
+    std::ifstream png(std::string(TAVREL_SOURCE_DIR) + "/tests/standin/dhpic/01062345678.png", std::ios::binary);
+    std::stringstream bytes;
+    bytes << png.rdbuf();
+    site_.Serve("/dhpic/0106234567.png", Page(bytes.str(), 200, "image/png"));
+    // The program reads its services from Config.ini when it starts: point the directory here.
+    const std::string path = session_.directory() + "/Config.ini";
+    std::ifstream old_config(path, std::ios::binary);
+    std::string config, line;
+    while (std::getline(old_config, line))
+      config += (line.starts_with("DirectorySite=") ? "DirectorySite=" + site_.Url("") + "\r" : line) + "\n";
+    old_config.close();
+    std::ofstream(path, std::ios::binary) << config;
   }
+
+  void Query(const char* area_code, const char* number) {
+    ASSERT_EQ(session_.One({"start"}), "ok");
+    session_.Command({"type", "LandlinePage", "编辑框1", area_code});
+    session_.Command({"type", "LandlinePage", "编辑框2", number});
+    session_.Command({"click", "LandlinePage", "按钮1"});
+  }
+
+  std::string Text(const char* control) { return session_.One({"text", "LandlinePage", control}); }
+
+  bool Requested(const std::string& request_line) {
+    for (const std::string& request : site_.Requests())
+      if (request.starts_with(request_line + " HTTP/1.1")) return true;
+    return false;
+  }
+
+  browsertest::LoopbackServer site_;
+  ProgramSession session_;
+};
+
+TEST_F(LandlinePage, PictureAddressIsFetchedFromTheSite) {
+  Query("010", "6234567");
+  EXPECT_EQ(Text("标签3"), "[010]属于北京的区号");
+  EXPECT_EQ(Text("标签4"), "查询号码:[010-6234567]");
+  EXPECT_EQ(Text("标签5"), "所属市区:北京");
+  EXPECT_EQ(Text("标签6"), "详细地址:");
+  EXPECT_TRUE(Requested("GET /dh/114.aspx?w=0106234567"));
+  EXPECT_TRUE(Requested("GET /qh/010.htm"));
+  EXPECT_TRUE(Requested("GET /dhpic/0106234567.png"));
+  EXPECT_TRUE(session_.Command({"boxes"}).empty());
 }
 
-TEST(LandlinePage, TypedKeysAreEncodedInTheUrls) {
-  ProgramSession session;
-  Query(session, "0 1", "6&x=1");
-  std::string requests = RecordedRequests(session);
-  EXPECT_NE(requests.find("GET /dh/114.aspx?w=0%201%26x%3D1 "), std::string::npos) << requests;
-  EXPECT_NE(requests.find("GET /qh/0%201.htm "), std::string::npos) << requests;
+TEST_F(LandlinePage, PlacesAreListedAfterTheirHeading) {
+  Query("010", "6234567");
+  EXPECT_EQ(Text("编辑框3"), "下辖区县\\r\\n\\r\\n1.东城区\\r\\n\\r\\n2.西城区\\r\\n\\r\\n3.朝阳区\\r\\n\\r\\n");
+}
+
+TEST_F(LandlinePage, TextAddressAndADivOfOneWord) {
+  Query("020", "8345678");
+  EXPECT_EQ(Text("标签3"), "[020]属于广州的区号");
+  EXPECT_EQ(Text("编辑框3"), "") << "no word 2: no places";
+  EXPECT_EQ(Text("标签5"), "所属市区:广州");
+  for (const std::string& request : site_.Requests())
+    EXPECT_EQ(request.find("/dhpic/"), std::string::npos) << "a text address needs no picture";
+}
+
+TEST_F(LandlinePage, AreaCodePageWithoutDivShowsTheFailureTexts) {
+  Query("999", "1234567");
+  EXPECT_EQ(Text("标签3"), "查询失败请输入正确的区号.");
+  EXPECT_EQ(Text("编辑框3"), "暂无可以显示的数据");
+  EXPECT_EQ(Text("标签4"), "查询号码:") << "a number page without items leaves the labels";
+}
+
+TEST_F(LandlinePage, AnEmptyNumberAsksAndSendsNothing) {
+  Query("010", "");
+  EXPECT_EQ(session_.Command({"boxes"}), std::vector<std::string>{"号码输入不完整.\t请输入区号或电话号码.\t64"});
+  EXPECT_TRUE(site_.Requests().empty());
+}
+
+TEST_F(LandlinePage, AnEmptyAreaCodeAsksAndSendsNothing) {
+  Query("", "6234567");
+  EXPECT_EQ(session_.Command({"boxes"}), std::vector<std::string>{"号码输入不完整.\t请输入区号或电话号码.\t64"});
+  EXPECT_TRUE(site_.Requests().empty());
+}
+
+TEST_F(LandlinePage, TypedKeysAreEncodedInTheUrls) {
+  Query("0 1", "6&x=1");
+  EXPECT_TRUE(Requested("GET /dh/114.aspx?w=0%2016%26x%3D1"));
+  EXPECT_TRUE(Requested("GET /qh/0%201.htm"));
 }
 
 }  // namespace
