@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -57,9 +58,10 @@ class HandleTable {
   };
 
   std::size_t TakeFreeSlot() {
+    // Oldest freed slot first: a slot waits as long as possible before its next use.
     if (!free_.empty()) {
       std::size_t index = free_.front();
-      free_.erase(free_.begin());
+      free_.pop_front();
       return index;
     }
     slots_.emplace_back();
@@ -82,7 +84,7 @@ class HandleTable {
 
   std::uint64_t tag_;
   std::vector<Slot> slots_;
-  std::vector<std::size_t> free_;
+  std::deque<std::size_t> free_;
   int live_ = 0;
 };
 

@@ -189,3 +189,27 @@ TEST_F(WindowTest, ClosingTheActiveWindowActivatesItsOwner) {
   ShowWindow(owner, SW_HIDE);
   EXPECT_EQ(GetActiveWindow(), other) << "a hidden window gives way to the next one";
 }
+
+static LRESULT CALLBACK CaptionHitProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  Log().push_back(Seen{hwnd, msg, w, l});
+  if (msg == WM_NCHITTEST) return HTCAPTION;
+  return DefWindowProcA(hwnd, msg, w, l);
+}
+
+TEST_F(WindowTest, NonClientHitTestTurnsAPressIntoAMove) {
+  HWND top = Top(100, 100, 80, 60);
+  SetWindowLongPtrA(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CaptionHitProc));
+  Log().clear();
+  InjectMouse(MouseAction::move, 110, 110);
+  InjectMouse(MouseAction::down, 110, 110);
+  InjectMouse(MouseAction::move, 130, 115);
+  InjectMouse(MouseAction::up, 130, 115);
+  win32::ProcessPendingMessagesOnce();
+  EXPECT_EQ(CountOf(WM_NCLBUTTONDOWN, top), 1);
+  EXPECT_EQ(CountOf(WM_LBUTTONDOWN, top), 0);
+  EXPECT_EQ(LastLParam(WM_NCLBUTTONDOWN, top), MAKELPARAM(110, 110)) << "non-client points are screen points";
+  RECT r{};
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r.left, 120);
+  EXPECT_EQ(r.top, 105);
+}
