@@ -60,29 +60,6 @@ void StrokeWithPen(Graphics& g, const Pen& pen) {
   cairo_stroke(cr);
 }
 
-Status StrokePath(GpGraphics* graphics, GpPen* pen, const std::function<void(cairo_t*)>& path) {
-  Graphics* g = Live<Graphics>(graphics);
-  Pen* p = Live<Pen>(pen);
-  if (g == nullptr || p == nullptr) return InvalidParameter;
-  g->BeginDraw(true);
-  path(g->cr);
-  StrokeWithPen(*g, *p);
-  g->EndDraw();
-  return Ok;
-}
-
-Status FillPath(GpGraphics* graphics, GpBrush* brush, const std::function<void(cairo_t*)>& path) {
-  Graphics* g = Live<Graphics>(graphics);
-  Brush* b = Live<Brush>(brush);
-  if (g == nullptr || b == nullptr) return InvalidParameter;
-  g->BeginDraw(true);
-  path(g->cr);
-  gdiplus::SetSourceArgb(g->cr, b->color);
-  cairo_fill(g->cr);
-  g->EndDraw();
-  return Ok;
-}
-
 void EllipsePath(cairo_t* cr, double x, double y, double width, double height) {
   cairo_save(cr);
   cairo_translate(cr, x + width / 2, y + height / 2);
@@ -206,9 +183,43 @@ bool ReadPoints(const PointT* points, INT count, double (&out)[6]) {
 
 }  // namespace
 
+namespace gdiplus {
+
+Status StrokeShape(GpGraphics* graphics, GpPen* pen, const std::function<void(cairo_t*)>& path) {
+  Graphics* g = Live<Graphics>(graphics);
+  Pen* p = Live<Pen>(pen);
+  if (g == nullptr || p == nullptr) return InvalidParameter;
+  g->BeginDraw(true);
+  path(g->cr);
+  StrokeWithPen(*g, *p);
+  g->EndDraw();
+  return Ok;
+}
+
+Status FillShape(GpGraphics* graphics, GpBrush* brush, GpFillMode mode, const std::function<void(cairo_t*)>& path) {
+  Graphics* g = Live<Graphics>(graphics);
+  Brush* b = Live<Brush>(brush);
+  if (g == nullptr || b == nullptr) return InvalidParameter;
+  g->BeginDraw(true);
+  cairo_set_fill_rule(g->cr, mode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  path(g->cr);
+  gdiplus::SetSourceArgb(g->cr, b->color);
+  cairo_fill(g->cr);
+  g->EndDraw();
+  return Ok;
+}
+
+void EllipseShape(cairo_t* cr, double x, double y, double width, double height) { EllipsePath(cr, x, y, width, height); }
+
+bool FiniteValues(std::initializer_list<double> values) { return Finite(values); }
+
+}  // namespace gdiplus
+
+using gdiplus::StrokeShape;
+
 Status WINAPI Gdiplus::DllExports::GdipDrawLine(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
   if (!Finite({x1, y1, x2, y2})) return InvalidParameter;
-  return StrokePath(graphics, pen, [&](cairo_t* cr) {
+  return StrokeShape(graphics, pen, [&](cairo_t* cr) {
     cairo_move_to(cr, x1, y1);
     cairo_line_to(cr, x2, y2);
   });
@@ -223,7 +234,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawLines(GpGraphics* graphics, GpPen* pe
   if (points == nullptr || count < 2) return InvalidParameter;
   for (INT i = 0; i < count; ++i)
     if (!Finite({points[i].X, points[i].Y})) return InvalidParameter;
-  return StrokePath(graphics, pen, [&](cairo_t* cr) {
+  return StrokeShape(graphics, pen, [&](cairo_t* cr) {
     cairo_move_to(cr, points[0].X, points[0].Y);
     for (INT i = 1; i < count; ++i) cairo_line_to(cr, points[i].X, points[i].Y);
   });
@@ -240,7 +251,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawRectangle(GpGraphics* graphics, GpPen
   if (!Finite({x, y, width, height})) return InvalidParameter;
   Pen* p = Live<Pen>(pen);
   double inset = p && p->alignment == PenAlignmentInset ? p->width / 2 : 0;
-  return StrokePath(graphics, pen, [&](cairo_t* cr) {
+  return StrokeShape(graphics, pen, [&](cairo_t* cr) {
     cairo_rectangle(cr, x + inset, y + inset, width - 2 * inset, height - 2 * inset);
   });
 }
@@ -252,7 +263,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawRectangleI(GpGraphics* graphics, GpPe
 
 Status WINAPI Gdiplus::DllExports::GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height) {
   if (!Finite({x, y, width, height})) return InvalidParameter;
-  return FillPath(graphics, brush, [&](cairo_t* cr) {
+  return gdiplus::FillShape(graphics, brush, FillModeAlternate, [&](cairo_t* cr) {
     if (width > 0 && height > 0) cairo_rectangle(cr, x, y, width, height);
   });
 }
@@ -264,14 +275,14 @@ Status WINAPI Gdiplus::DllExports::GdipFillRectangleI(GpGraphics* graphics, GpBr
 
 Status WINAPI Gdiplus::DllExports::GdipDrawEllipse(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height) {
   if (!Finite({x, y, width, height})) return InvalidParameter;
-  return StrokePath(graphics, pen, [&](cairo_t* cr) {
+  return StrokeShape(graphics, pen, [&](cairo_t* cr) {
     if (width != 0 && height != 0) EllipsePath(cr, x, y, width, height);
   });
 }
 
 Status WINAPI Gdiplus::DllExports::GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height) {
   if (!Finite({x, y, width, height})) return InvalidParameter;
-  return FillPath(graphics, brush, [&](cairo_t* cr) {
+  return gdiplus::FillShape(graphics, brush, FillModeAlternate, [&](cairo_t* cr) {
     if (width != 0 && height != 0) EllipsePath(cr, x, y, width, height);
   });
 }

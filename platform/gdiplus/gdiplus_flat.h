@@ -84,6 +84,8 @@ struct GpStringFormat;
 struct GpImageAttributes;
 struct GpMatrix;
 struct GpCustomLineCap;
+struct GpPath;
+struct GpRegion;
 
 enum GpUnit {
   UnitWorld = 0,
@@ -144,6 +146,9 @@ enum CompositingQuality {
 enum GpMatrixOrder { MatrixOrderPrepend = 0, MatrixOrderAppend = 1 };
 using MatrixOrder = GpMatrixOrder;
 enum GpFillMode { FillModeAlternate = 0, FillModeWinding = 1 };
+using FillMode = GpFillMode;
+enum GpCoordinateSpace { CoordinateSpaceWorld = 0, CoordinateSpacePage = 1, CoordinateSpaceDevice = 2 };
+using CoordinateSpace = GpCoordinateSpace;
 enum GpLineCap {
   LineCapFlat = 0,
   LineCapSquare = 1,
@@ -499,6 +504,79 @@ Status WINAPI GdipDrawImagePointsRectI(GpGraphics* graphics, GpImage* image, con
                                        INT srcx, INT srcy, INT srcwidth, INT srcheight, GpUnit src_unit,
                                        const GpImageAttributes* attributes, DrawImageAbort callback,
                                        VOID* callback_data);
+
+// Outlines and fills of shapes, curves and paths. Angles are degrees, clockwise from
+// the x axis, measured on the ellipse itself.
+Status WINAPI GdipDrawArc(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height, REAL start,
+                          REAL sweep);
+Status WINAPI GdipDrawArcI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height, REAL start,
+                           REAL sweep);
+Status WINAPI GdipDrawBezier(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3,
+                             REAL x4, REAL y4);
+Status WINAPI GdipDrawBezierI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, INT x2, INT y2, INT x3, INT y3,
+                              INT x4, INT y4);
+Status WINAPI GdipDrawBeziers(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
+Status WINAPI GdipDrawBeziersI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
+Status WINAPI GdipDrawRectangles(GpGraphics* graphics, GpPen* pen, const GpRectF* rects, INT count);
+Status WINAPI GdipDrawRectanglesI(GpGraphics* graphics, GpPen* pen, const GpRect* rects, INT count);
+Status WINAPI GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height);
+Status WINAPI GdipDrawPie(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height, REAL start,
+                          REAL sweep);
+Status WINAPI GdipDrawPieI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height, REAL start,
+                           REAL sweep);
+Status WINAPI GdipDrawPolygon(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
+Status WINAPI GdipDrawPolygonI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
+Status WINAPI GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
+Status WINAPI GdipDrawCurve(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
+Status WINAPI GdipDrawCurveI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
+Status WINAPI GdipDrawCurve2(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count, REAL tension);
+Status WINAPI GdipDrawCurve2I(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count, REAL tension);
+Status WINAPI GdipDrawCurve3(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count, INT offset,
+                             INT segments, REAL tension);
+Status WINAPI GdipDrawCurve3I(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count, INT offset,
+                              INT segments, REAL tension);
+Status WINAPI GdipDrawClosedCurve(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
+Status WINAPI GdipDrawClosedCurveI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
+Status WINAPI GdipDrawClosedCurve2(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count,
+                                   REAL tension);
+Status WINAPI GdipDrawClosedCurve2I(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count,
+                                    REAL tension);
+Status WINAPI GdipFillRectangles(GpGraphics* graphics, GpBrush* brush, const GpRectF* rects, INT count);
+Status WINAPI GdipFillRectanglesI(GpGraphics* graphics, GpBrush* brush, const GpRect* rects, INT count);
+Status WINAPI GdipFillPolygon(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count,
+                              GpFillMode mode);
+Status WINAPI GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpPoint* points, INT count,
+                               GpFillMode mode);
+Status WINAPI GdipFillEllipseI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height);
+Status WINAPI GdipFillPie(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height, REAL start,
+                          REAL sweep);
+Status WINAPI GdipFillPieI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height, REAL start,
+                           REAL sweep);
+Status WINAPI GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
+Status WINAPI GdipFillClosedCurve(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count);
+Status WINAPI GdipFillClosedCurveI(GpGraphics* graphics, GpBrush* brush, const GpPoint* points, INT count);
+Status WINAPI GdipFillClosedCurve2(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count,
+                                   REAL tension, GpFillMode mode);
+Status WINAPI GdipFillClosedCurve2I(GpGraphics* graphics, GpBrush* brush, const GpPoint* points, INT count,
+                                    REAL tension, GpFillMode mode);
+Status WINAPI GdipFillRegion(GpGraphics* graphics, GpBrush* brush, GpRegion* region);
+Status WINAPI GdipTransformPoints(GpGraphics* graphics, GpCoordinateSpace destination, GpCoordinateSpace source,
+                                  GpPointF* points, INT count);
+Status WINAPI GdipTransformPointsI(GpGraphics* graphics, GpCoordinateSpace destination, GpCoordinateSpace source,
+                                   GpPoint* points, INT count);
+Status WINAPI GdipGetNearestColor(GpGraphics* graphics, ARGB* color);
+
+// Paths
+Status WINAPI GdipCreatePath(GpFillMode mode, GpPath** path);
+Status WINAPI GdipDeletePath(GpPath* path);
+Status WINAPI GdipStartPathFigure(GpPath* path);
+Status WINAPI GdipClosePathFigure(GpPath* path);
+Status WINAPI GdipAddPathLine(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2);
+Status WINAPI GdipAddPathBezier(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4,
+                                REAL y4);
+Status WINAPI GdipAddPathRectangle(GpPath* path, REAL x, REAL y, REAL width, REAL height);
+Status WINAPI GdipAddPathEllipse(GpPath* path, REAL x, REAL y, REAL width, REAL height);
+Status WINAPI GdipGetPointCount(GpPath* path, INT* count);
 
 // Matrices
 Status WINAPI GdipCreateMatrix(GpMatrix** matrix);

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ using namespace Gdiplus::DllExports;
 
 namespace gdiplus {
 
-enum class Kind { Image, Graphics, Pen, Brush, Font, FontFamily, FontCollection, StringFormat, ImageAttributes, Matrix };
+enum class Kind {
+  Image, Graphics, Pen, Brush, Font, FontFamily, FontCollection, StringFormat, ImageAttributes, Matrix, Path
+};
 
 struct Object {
   explicit Object(Kind k) : kind(k) {}
@@ -68,6 +71,21 @@ void MultiplyMatrix(cairo_matrix_t& target, const cairo_matrix_t& by, GpMatrixOr
 Status TranslateMatrix(cairo_matrix_t& target, double dx, double dy, GpMatrixOrder order);
 Status ScaleMatrix(cairo_matrix_t& target, double sx, double sy, GpMatrixOrder order);
 Status RotateMatrix(cairo_matrix_t& target, double degrees, GpMatrixOrder order);
+
+// A path as figures of points: each figure starts with a move and may end closed.
+struct Path : Object {
+  static constexpr Kind kKind = Kind::Path;
+  Path() : Object(kKind) {}
+  enum class Step { Move, Line, Curve, Close };
+  struct Segment {
+    Step step;
+    double points[6];  // Line: 1 point; Curve: 3 points
+  };
+  std::vector<Segment> segments;
+  GpFillMode fill_mode = FillModeAlternate;
+  bool figure_open = false;
+  int point_count = 0;
+};
 
 struct Brush : Object {
   static constexpr Kind kKind = Kind::Brush;
@@ -233,6 +251,13 @@ std::unique_ptr<Graphics> NewGraphicsOnSurface(cairo_surface_t* surface, double 
 
 // Pixels per unit for lengths given in `unit` (world and display count as pixels).
 double UnitToPixels(GpUnit unit, double dpi);
+
+// Strokes or fills, in world coordinates, the path that `path` builds on the graphics.
+Status StrokeShape(GpGraphics* graphics, GpPen* pen, const std::function<void(cairo_t*)>& path);
+Status FillShape(GpGraphics* graphics, GpBrush* brush, GpFillMode mode, const std::function<void(cairo_t*)>& path);
+void EllipseShape(cairo_t* cr, double x, double y, double width, double height);
+// False when a coordinate is not a number or is too large to draw.
+bool FiniteValues(std::initializer_list<double> values);
 
 // Sets the cairo source to an ARGB colour.
 void SetSourceArgb(cairo_t* cr, ARGB color);
