@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -44,14 +45,18 @@ void GumboParseAlone(benchmark::State& state) {
 BENCHMARK(GumboParseAlone)->Unit(benchmark::kMillisecond);
 
 double g_gumbo_seconds = 0;
+double g_gumbo_best = 1e9;
 
 void AttachDocumentAndLists(benchmark::State& state) {
   const std::string& page = BigPage();
-  if (g_gumbo_seconds == 0) {
+  // The limit: gumbo's best of three parses of the same page.
+  for (int run = 0; g_gumbo_seconds == 0 && run < 3; ++run) {
     auto begin = std::chrono::steady_clock::now();
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
     gumbo_destroy_output(&kGumboDefaultOptions, output);
-    g_gumbo_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    g_gumbo_best = std::min(g_gumbo_best, took);
+    if (run == 2) g_gumbo_seconds = g_gumbo_best;
   }
   double total = 0;
   for (auto _ : state) {

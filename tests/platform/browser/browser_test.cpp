@@ -125,4 +125,18 @@ TEST_F(BrowserTest, LinkClickLoadsIntoTheSameControl) {
   EXPECT_EQ(DivCount(), 3);
 }
 
+TEST_F(BrowserTest, FramesAreLoadedAsDocumentsOfTheirOwn) {
+  server_.Serve("/frames.htm", Page("<html><body><div>top</div><iframe src=\"inner.htm\" height=250></iframe></body></html>"));
+  server_.Serve("/inner.htm", Page("<html><head><title>inner</title></head><body><div>a</div><div>b</div></body></html>"));
+  BrowserNavigate(control_, server_.Url("/frames.htm"));
+  ASSERT_EQ(WaitForState(), kReadyStateComplete);
+  EXPECT_EQ(DivCount(), 1) << "elements inside frames are not the page's";
+  AutomationObject frames = BrowserDocument(control_).ReadObject("frames");
+  ASSERT_EQ(frames.ReadNumber("length"), 1);
+  AutomationObject frame = frames.Call("item", {0.0}).ToObject();
+  EXPECT_EQ(frame.ReadObject("document").ReadText("title"), "inner");
+  EXPECT_EQ(frame.ReadObject("frameElement").Read("height").ToNumber(), 250);
+  EXPECT_TRUE(frames.Call("item", {1.0}).ToObject().IsEmpty());
+}
+
 }  // namespace
