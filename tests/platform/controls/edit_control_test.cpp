@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "controls_fixture.h"
+#include "platform/controls/text_layout.h"
 #include "platform/runtime/gbk.h"
 
 namespace controls_test {
@@ -222,6 +225,40 @@ TEST_F(EditTest, TabMovesBetweenTabStopsAndSelectsTheBox) {
   EXPECT_EQ(TextOf(second), "X");
   SendMessageA(second, WM_KEYDOWN, VK_TAB, 0);
   EXPECT_EQ(GetFocus(), first);  // round again
+}
+
+TEST_F(EditTest, RandomInputKeepsTheLimitAndWholeCharacters) {
+  HWND edit = MakeEdit(ES_MULTILINE | WS_VSCROLL, 40);
+  SetFocus(edit);
+  std::mt19937 random(7);
+  const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT, VK_DELETE};
+  for (int step = 0; step < 3000; ++step) {
+    switch (random() % 5) {
+      case 0:
+        SendMessageA(edit, WM_KEYDOWN, keys[random() % std::size(keys)], 0);
+        break;
+      case 1:
+        SendMessageA(edit, EM_SETSEL, static_cast<int>(random() % 50) - 5, static_cast<int>(random() % 50) - 5);
+        break;
+      case 2: {
+        POINT point = {static_cast<LONG>(random() % 220) - 10, static_cast<LONG>(random() % 80) - 10};
+        SendMessageA(edit, random() % 2 ? WM_LBUTTONDOWN : WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+        SendMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+        break;
+      }
+      default:
+        SendMessageA(edit, WM_CHAR, random() % 256, 0);  // any byte, lone lead bytes included
+        break;
+    }
+    const std::string text = TextOf(edit);
+    ASSERT_LE(text.size(), 40u) << "step " << step;
+    DWORD begin = 0;
+    DWORD end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&begin), reinterpret_cast<LPARAM>(&end));
+    ASSERT_EQ(controls::SnapToCharStart(text, begin), begin) << "step " << step;
+    ASSERT_EQ(controls::SnapToCharStart(text, end), end) << "step " << step;
+  }
+  Pump();
 }
 
 TEST_F(EditTest, InputBoxIsWhiteInsideASunkenBorder) {
