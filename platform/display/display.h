@@ -28,6 +28,8 @@ class Display {
   virtual void WindowRegionChanged(HWND) {}
   virtual void WindowStateChanged(HWND, ShowState) {}
   virtual void WindowActivated(HWND) {}
+  // The window's text (GBK), which a real display shows as its title.
+  virtual void WindowTextChanged(HWND, const std::string& /*gbk*/) {}
   // Pixels of the window's kept surface changed (window coordinates).
   virtual void PixelsChanged(HWND, const RECT& /*window_rect*/) {}
   // The end of a pump pass: show what changed.

@@ -70,7 +70,7 @@ class SdlDisplay : public Display {
     win32::Window* window = win32::FindWindowRecord(hwnd);
     if (!window || windows_.count(hwnd)) return;
     int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
-    SDL_Window* sdl = SDL_CreateWindow(window->text.c_str(), window->rect.left, window->rect.top, w, h,
+    SDL_Window* sdl = SDL_CreateWindow(codepage::GbkToUtf8(window->text).c_str(), window->rect.left, window->rect.top, w, h,
                                        SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!sdl) return;
     windows_[hwnd] = Entry{sdl, true};
@@ -107,7 +107,7 @@ class SdlDisplay : public Display {
     if (!entry || !window) return;
     if (!entry->shaped && window->window_region) {
       int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
-      SDL_Window* shaped = SDL_CreateShapedWindow(window->text.c_str(), static_cast<unsigned>(std::max<LONG>(0, window->rect.left)),
+      SDL_Window* shaped = SDL_CreateShapedWindow(codepage::GbkToUtf8(window->text).c_str(), static_cast<unsigned>(std::max<LONG>(0, window->rect.left)),
                                                   static_cast<unsigned>(std::max<LONG>(0, window->rect.top)),
                                                   static_cast<unsigned>(w), static_cast<unsigned>(h),
                                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
@@ -128,6 +128,10 @@ class SdlDisplay : public Display {
     if (state == ShowState::minimized) SDL_MinimizeWindow(entry->sdl);
     else SDL_RestoreWindow(entry->sdl);
     entry->dirty = true;
+  }
+
+  void WindowTextChanged(HWND hwnd, const std::string& gbk) override {
+    if (Entry* entry = Find(hwnd)) SDL_SetWindowTitle(entry->sdl, codepage::GbkToUtf8(gbk).c_str());
   }
 
   void WindowActivated(HWND hwnd) override {

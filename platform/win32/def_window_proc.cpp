@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/display/display.h"
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/internal.h"
 
@@ -99,11 +100,13 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     case WM_NCCREATE: {
       auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
       if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) window->text = create->lpszName;
+      if (IsTopLevel(*window)) display::CurrentDisplay().WindowTextChanged(hwnd, window->text);
       return TRUE;
     }
     case WM_NCHITTEST: return HTCLIENT;
     case WM_SETTEXT:
       window->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
+      if (IsTopLevel(*window)) display::CurrentDisplay().WindowTextChanged(hwnd, window->text);
       return TRUE;
     case WM_GETTEXT: return CopyText(*window, wparam, lparam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
