@@ -1,11 +1,28 @@
 #include "gdiplus/graphics.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "gdiplus/text_convert.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
+
+namespace {
+
+GpMatrixOrder OrderOf(const OptionalArg<std::int32_t>& order) { return static_cast<GpMatrixOrder>(order.Or(0)); }
+GpFillMode FillModeOf(const OptionalArg<std::int32_t>& mode) { return static_cast<GpFillMode>(mode.Or(0)); }
+
+// A list of records handed over as one block, and copied back after the call.
+template <class Record, class Call>
+bool WithBlock(List<Record>& list, Call call) {
+  std::vector<Record> block(list.begin(), list.end());
+  Status status = call(block.empty() ? nullptr : block.data(), static_cast<INT>(block.size()));
+  for (std::size_t i = 0; i < block.size(); ++i) list[static_cast<int>(i) + 1] = block[i];
+  return CheckStatus(status);
+}
+
+}  // namespace
 
 bool Graphics::Delete() {
   bool held = TypedHandle != nullptr;
@@ -132,4 +149,321 @@ bool Graphics::DrawImageRectRect(const Image& image, float x, float y, float wid
   return CheckStatus(GdipDrawImageRectRect(TypedHandle, HandleOf<GpImage>(image), x, y, width, height, source_x, source_y,
                                      source_width, source_height, static_cast<GpUnit>(unit.Or(UnitPixel)),
                                      HandleOf<GpImageAttributes>(attributes), nullptr, nullptr));
+}
+
+bool Graphics::CreateFromImage(const Image& image) {
+  return CreateInto(TypedHandle, [&](GpGraphics** out) { return GdipGetImageGraphicsContext(HandleOf<GpImage>(image), out); });
+}
+
+HDC Graphics::GetHdc() {
+  return GdipGetValue<HDC>([&](HDC* out) { return GdipGetDC(TypedHandle, out); });
+}
+
+bool Graphics::ReleaseHdc(HDC dc) { return CheckStatus(GdipReleaseDC(TypedHandle, dc)); }
+
+std::int32_t Graphics::GetCompositingMode() {
+  return GdipGetValue<CompositingMode>([&](CompositingMode* out) { return GdipGetCompositingMode(TypedHandle, out); });
+}
+
+bool Graphics::SetCompositingMode(std::int32_t mode) {
+  return CheckStatus(GdipSetCompositingMode(TypedHandle, static_cast<CompositingMode>(mode)));
+}
+
+bool Graphics::GetRenderingOrigin(std::int32_t& x, std::int32_t& y) {
+  return CheckStatus(GdipGetRenderingOrigin(TypedHandle, &x, &y));
+}
+
+bool Graphics::SetRenderingOrigin(std::int32_t x, std::int32_t y) {
+  return CheckStatus(GdipSetRenderingOrigin(TypedHandle, x, y));
+}
+
+std::int32_t Graphics::GetCompositingQuality() {
+  return GdipGetValue<CompositingQuality>([&](CompositingQuality* out) { return GdipGetCompositingQuality(TypedHandle, out); });
+}
+
+bool Graphics::SetCompositingQuality(std::int32_t quality) {
+  return CheckStatus(GdipSetCompositingQuality(TypedHandle, static_cast<CompositingQuality>(quality)));
+}
+
+std::int32_t Graphics::GetSmoothingMode() {
+  return GdipGetValue<SmoothingMode>([&](SmoothingMode* out) { return GdipGetSmoothingMode(TypedHandle, out); });
+}
+
+bool Graphics::SetTextRenderingHint(std::int32_t hint) {
+  return CheckStatus(GdipSetTextRenderingHint(TypedHandle, static_cast<TextRenderingHint>(hint)));
+}
+
+std::int32_t Graphics::GetTextRenderingHint() {
+  return GdipGetValue<TextRenderingHint>([&](TextRenderingHint* out) { return GdipGetTextRenderingHint(TypedHandle, out); });
+}
+
+bool Graphics::SetInterpolationMode(std::int32_t mode) {
+  return CheckStatus(GdipSetInterpolationMode(TypedHandle, static_cast<InterpolationMode>(mode)));
+}
+
+std::int32_t Graphics::GetInterpolationMode() {
+  return GdipGetValue<InterpolationMode>([&](InterpolationMode* out) { return GdipGetInterpolationMode(TypedHandle, out); });
+}
+
+bool Graphics::SetPixelOffsetMode(std::int32_t mode) {
+  return CheckStatus(GdipSetPixelOffsetMode(TypedHandle, static_cast<PixelOffsetMode>(mode)));
+}
+
+std::int32_t Graphics::GetPixelOffsetMode() {
+  return GdipGetValue<PixelOffsetMode>([&](PixelOffsetMode* out) { return GdipGetPixelOffsetMode(TypedHandle, out); });
+}
+
+bool Graphics::SetTransform(const GdipObject& matrix) {
+  return CheckStatus(GdipSetWorldTransform(TypedHandle, HandleOf<GpMatrix>(matrix)));
+}
+
+bool Graphics::GetTransform(const GdipObject& matrix) {
+  return CheckStatus(GdipGetWorldTransform(TypedHandle, HandleOf<GpMatrix>(matrix)));
+}
+
+bool Graphics::ResetTransform() {
+  return CheckStatus(GdipResetWorldTransform(TypedHandle));
+}
+
+bool Graphics::MultiplyTransform(const GdipObject& matrix, OptionalArg<std::int32_t> order) {
+  return CheckStatus(GdipMultiplyWorldTransform(TypedHandle, HandleOf<GpMatrix>(matrix), OrderOf(order)));
+}
+
+bool Graphics::TranslateTransform(float dx, float dy, OptionalArg<std::int32_t> order) {
+  return CheckStatus(GdipTranslateWorldTransform(TypedHandle, dx, dy, OrderOf(order)));
+}
+
+bool Graphics::ScaleTransform(float sx, float sy, OptionalArg<std::int32_t> order) {
+  return CheckStatus(GdipScaleWorldTransform(TypedHandle, sx, sy, OrderOf(order)));
+}
+
+bool Graphics::RotateTransform(float angle, OptionalArg<std::int32_t> order) {
+  return CheckStatus(GdipRotateWorldTransform(TypedHandle, angle, OrderOf(order)));
+}
+
+bool Graphics::SetPageUnit(std::int32_t unit) {
+  return CheckStatus(GdipSetPageUnit(TypedHandle, static_cast<GpUnit>(unit)));
+}
+
+std::int32_t Graphics::GetPageUnit() {
+  return GdipGetValue<GpUnit>([&](GpUnit* out) { return GdipGetPageUnit(TypedHandle, out); });
+}
+
+bool Graphics::SetPageScale(float scale) {
+  return CheckStatus(GdipSetPageScale(TypedHandle, scale));
+}
+
+float Graphics::GetPageScale() {
+  return GdipGetValue<REAL>([&](REAL* out) { return GdipGetPageScale(TypedHandle, out); });
+}
+
+float Graphics::GetDpiX() {
+  return GdipGetValue<REAL>([&](REAL* out) { return GdipGetDpiX(TypedHandle, out); });
+}
+
+float Graphics::GetDpiY() {
+  return GdipGetValue<REAL>([&](REAL* out) { return GdipGetDpiY(TypedHandle, out); });
+}
+
+bool Graphics::TransformPoints(std::int32_t destination, std::int32_t source, List<PointF>& points) {
+  return WithBlock(points, [&](PointF* block, INT count) {
+    return GdipTransformPoints(TypedHandle, static_cast<GpCoordinateSpace>(destination),
+                               static_cast<GpCoordinateSpace>(source), block, count);
+  });
+}
+
+bool Graphics::TransformPointsI(std::int32_t destination, std::int32_t source, List<Point>& points) {
+  return WithBlock(points, [&](Point* block, INT count) {
+    return GdipTransformPointsI(TypedHandle, static_cast<GpCoordinateSpace>(destination),
+                                static_cast<GpCoordinateSpace>(source), block, count);
+  });
+}
+
+ARGB Graphics::GetNearestColor(ARGB color) {
+  CheckStatus(GdipGetNearestColor(TypedHandle, &color));
+  return color;
+}
+
+bool Graphics::DrawLineI(const Pen& pen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  return CheckStatus(GdipDrawLineI(TypedHandle, HandleOf<GpPen>(pen), x1, y1, x2, y2));
+}
+
+bool Graphics::DrawLines(const Pen& pen, List<PointF>& list) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipDrawLines(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawLinesI(const Pen& pen, List<Point>& list) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipDrawLinesI(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawArc(const Pen& pen, float x, float y, float width, float height, float start, float sweep) {
+  return CheckStatus(GdipDrawArc(TypedHandle, HandleOf<GpPen>(pen), x, y, width, height, start, sweep));
+}
+
+bool Graphics::DrawArcI(const Pen& pen, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, float start, float sweep) {
+  return CheckStatus(GdipDrawArcI(TypedHandle, HandleOf<GpPen>(pen), x, y, width, height, start, sweep));
+}
+
+bool Graphics::DrawBezier(const Pen& pen, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
+  return CheckStatus(GdipDrawBezier(TypedHandle, HandleOf<GpPen>(pen), x1, y1, x2, y2, x3, y3, x4, y4));
+}
+
+bool Graphics::DrawBezierI(const Pen& pen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3, std::int32_t y3, std::int32_t x4, std::int32_t y4) {
+  return CheckStatus(GdipDrawBezierI(TypedHandle, HandleOf<GpPen>(pen), x1, y1, x2, y2, x3, y3, x4, y4));
+}
+
+bool Graphics::DrawBeziers(const Pen& pen, List<PointF>& list) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipDrawBeziers(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawBeziersI(const Pen& pen, List<Point>& list) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipDrawBeziersI(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawRectangleI(const Pen& pen, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+  return CheckStatus(GdipDrawRectangleI(TypedHandle, HandleOf<GpPen>(pen), x, y, width, height));
+}
+
+bool Graphics::DrawRectangles(const Pen& pen, List<RectF>& list) {
+  return WithBlock(list, [&](RectF* block, INT count) { return GdipDrawRectangles(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawRectanglesI(const Pen& pen, List<Rect>& list) {
+  return WithBlock(list, [&](Rect* block, INT count) { return GdipDrawRectanglesI(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawEllipse(const Pen& pen, float x, float y, float width, float height) {
+  return CheckStatus(GdipDrawEllipse(TypedHandle, HandleOf<GpPen>(pen), x, y, width, height));
+}
+
+bool Graphics::DrawEllipseI(const Pen& pen, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+  return CheckStatus(GdipDrawEllipseI(TypedHandle, HandleOf<GpPen>(pen), x, y, width, height));
+}
+
+bool Graphics::DrawPie(const Pen& pen, float x, float y, float width, float height, float start, float sweep) {
+  return CheckStatus(GdipDrawPie(TypedHandle, HandleOf<GpPen>(pen), x, y, width, height, start, sweep));
+}
+
+bool Graphics::DrawPieI(const Pen& pen, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, float start, float sweep) {
+  return CheckStatus(GdipDrawPieI(TypedHandle, HandleOf<GpPen>(pen), x, y, width, height, start, sweep));
+}
+
+bool Graphics::DrawPolygon(const Pen& pen, List<PointF>& list) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipDrawPolygon(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawPolygonI(const Pen& pen, List<Point>& list) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipDrawPolygonI(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawPath(const Pen& pen, const GdipObject& path) {
+  return CheckStatus(GdipDrawPath(TypedHandle, HandleOf<GpPen>(pen), HandleOf<GpPath>(path)));
+}
+
+bool Graphics::DrawCurve(const Pen& pen, List<PointF>& list) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipDrawCurve(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawCurveI(const Pen& pen, List<Point>& list) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipDrawCurveI(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawCurve2(const Pen& pen, List<PointF>& list, float tension) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipDrawCurve2(TypedHandle, HandleOf<GpPen>(pen), block, count, tension); });
+}
+
+bool Graphics::DrawCurve2I(const Pen& pen, List<Point>& list, float tension) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipDrawCurve2I(TypedHandle, HandleOf<GpPen>(pen), block, count, tension); });
+}
+
+bool Graphics::DrawCurve3(const Pen& pen, List<PointF>& list, std::int32_t offset, std::int32_t segments, float tension) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipDrawCurve3(TypedHandle, HandleOf<GpPen>(pen), block, count, offset, segments, tension); });
+}
+
+bool Graphics::DrawCurve3I(const Pen& pen, List<Point>& list, std::int32_t offset, std::int32_t segments, float tension) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipDrawCurve3I(TypedHandle, HandleOf<GpPen>(pen), block, count, offset, segments, tension); });
+}
+
+bool Graphics::DrawClosedCurve(const Pen& pen, List<PointF>& list) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipDrawClosedCurve(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawClosedCurveI(const Pen& pen, List<Point>& list) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipDrawClosedCurveI(TypedHandle, HandleOf<GpPen>(pen), block, count); });
+}
+
+bool Graphics::DrawClosedCurve2(const Pen& pen, List<PointF>& list, float tension) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipDrawClosedCurve2(TypedHandle, HandleOf<GpPen>(pen), block, count, tension); });
+}
+
+bool Graphics::DrawClosedCurve2I(const Pen& pen, List<Point>& list, float tension) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipDrawClosedCurve2I(TypedHandle, HandleOf<GpPen>(pen), block, count, tension); });
+}
+
+bool Graphics::Clear(OptionalArg<ARGB> color) {
+  return CheckStatus(GdipGraphicsClear(TypedHandle, color.Or(0xFFFFFFFFu)));
+}
+
+bool Graphics::FillRectangleRectF(const GdipObject& brush, const RectF& rect) {
+  return CheckStatus(GdipFillRectangle(TypedHandle, HandleOf<GpBrush>(brush), rect.X, rect.Y, rect.Width, rect.Height));
+}
+
+bool Graphics::FillRectangleI(const GdipObject& brush, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+  return CheckStatus(GdipFillRectangleI(TypedHandle, HandleOf<GpBrush>(brush), x, y, width, height));
+}
+
+bool Graphics::FillRectangles(const GdipObject& brush, List<RectF>& list) {
+  return WithBlock(list, [&](RectF* block, INT count) { return GdipFillRectangles(TypedHandle, HandleOf<GpBrush>(brush), block, count); });
+}
+
+bool Graphics::FillRectanglesI(const GdipObject& brush, List<Rect>& list) {
+  return WithBlock(list, [&](Rect* block, INT count) { return GdipFillRectanglesI(TypedHandle, HandleOf<GpBrush>(brush), block, count); });
+}
+
+bool Graphics::FillPolygon(const GdipObject& brush, List<PointF>& list, OptionalArg<std::int32_t> mode) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipFillPolygon(TypedHandle, HandleOf<GpBrush>(brush), block, count, FillModeOf(mode)); });
+}
+
+bool Graphics::FillPolygonI(const GdipObject& brush, List<Point>& list, OptionalArg<std::int32_t> mode) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipFillPolygonI(TypedHandle, HandleOf<GpBrush>(brush), block, count, FillModeOf(mode)); });
+}
+
+bool Graphics::FillEllipse(const GdipObject& brush, float x, float y, float width, float height) {
+  return CheckStatus(GdipFillEllipse(TypedHandle, HandleOf<GpBrush>(brush), x, y, width, height));
+}
+
+bool Graphics::FillEllipseI(const GdipObject& brush, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+  return CheckStatus(GdipFillEllipseI(TypedHandle, HandleOf<GpBrush>(brush), x, y, width, height));
+}
+
+bool Graphics::FillPie(const GdipObject& brush, float x, float y, float width, float height, float start, float sweep) {
+  return CheckStatus(GdipFillPie(TypedHandle, HandleOf<GpBrush>(brush), x, y, width, height, start, sweep));
+}
+
+bool Graphics::FillPieI(const GdipObject& brush, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, float start, float sweep) {
+  return CheckStatus(GdipFillPieI(TypedHandle, HandleOf<GpBrush>(brush), x, y, width, height, start, sweep));
+}
+
+bool Graphics::FillPath(const GdipObject& brush, const GdipObject& path) {
+  return CheckStatus(GdipFillPath(TypedHandle, HandleOf<GpBrush>(brush), HandleOf<GpPath>(path)));
+}
+
+bool Graphics::FillClosedCurve(const GdipObject& brush, List<PointF>& list) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipFillClosedCurve(TypedHandle, HandleOf<GpBrush>(brush), block, count); });
+}
+
+bool Graphics::FillClosedCurve2(const GdipObject& brush, List<PointF>& list, float tension, OptionalArg<std::int32_t> mode) {
+  return WithBlock(list, [&](PointF* block, INT count) { return GdipFillClosedCurve2(TypedHandle, HandleOf<GpBrush>(brush), block, count, tension, FillModeOf(mode)); });
+}
+
+bool Graphics::FillClosedCurveI(const GdipObject& brush, List<Point>& list) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipFillClosedCurveI(TypedHandle, HandleOf<GpBrush>(brush), block, count); });
+}
+
+bool Graphics::FillClosedCurve2I(const GdipObject& brush, List<Point>& list, float tension, OptionalArg<std::int32_t> mode) {
+  return WithBlock(list, [&](Point* block, INT count) { return GdipFillClosedCurve2I(TypedHandle, HandleOf<GpBrush>(brush), block, count, tension, FillModeOf(mode)); });
+}
+
+bool Graphics::FillRegion(const GdipObject& brush, const GdipObject& region) {
+  return CheckStatus(GdipFillRegion(TypedHandle, HandleOf<GpBrush>(brush), HandleOf<GpRegion>(region)));
 }

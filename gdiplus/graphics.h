@@ -44,6 +44,92 @@ class Graphics : public GdipObject {
                          float source_y, float source_width, float source_height,
                          OptionalArg<std::int32_t> unit = {}, const ImageAttributes* attributes = nullptr);
 
+  // The drawing surface: creation on an image and the graphics' DC.
+  bool CreateFromImage(const Image& image);
+  HDC GetHdc();
+  bool ReleaseHdc(HDC dc);
+
+  // Rendering settings, world transform, page and coordinate spaces.
+  std::int32_t GetCompositingMode();
+  bool SetCompositingMode(std::int32_t mode);
+  bool GetRenderingOrigin(std::int32_t& x, std::int32_t& y);
+  bool SetRenderingOrigin(std::int32_t x, std::int32_t y);
+  std::int32_t GetCompositingQuality();
+  bool SetCompositingQuality(std::int32_t quality);
+  std::int32_t GetSmoothingMode();
+  bool SetTextRenderingHint(std::int32_t hint);
+  std::int32_t GetTextRenderingHint();
+  bool SetInterpolationMode(std::int32_t mode);
+  std::int32_t GetInterpolationMode();
+  bool SetPixelOffsetMode(std::int32_t mode);
+  std::int32_t GetPixelOffsetMode();
+
+  bool SetTransform(const GdipObject& matrix);
+  bool GetTransform(const GdipObject& matrix);
+  bool ResetTransform();
+  bool MultiplyTransform(const GdipObject& matrix, OptionalArg<std::int32_t> order = {});
+  bool TranslateTransform(float dx, float dy, OptionalArg<std::int32_t> order = {});
+  bool ScaleTransform(float sx, float sy, OptionalArg<std::int32_t> order = {});
+  bool RotateTransform(float angle, OptionalArg<std::int32_t> order = {});
+
+  bool SetPageUnit(std::int32_t unit);
+  std::int32_t GetPageUnit();
+  bool SetPageScale(float scale);
+  float GetPageScale();
+  float GetDpiX();
+  float GetDpiY();
+  bool TransformPoints(std::int32_t destination, std::int32_t source, List<PointF>& points);
+  bool TransformPointsI(std::int32_t destination, std::int32_t source, List<Gdiplus::Point>& points);
+  ARGB GetNearestColor(ARGB color);
+
+  bool DrawLineI(const Pen& pen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  bool DrawLines(const Pen& pen, List<PointF>& list);
+  bool DrawLinesI(const Pen& pen, List<Gdiplus::Point>& list);
+  bool DrawArc(const Pen& pen, float x, float y, float width, float height, float start, float sweep);
+  bool DrawArcI(const Pen& pen, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, float start, float sweep);
+  bool DrawBezier(const Pen& pen, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4);
+  bool DrawBezierI(const Pen& pen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3, std::int32_t y3, std::int32_t x4, std::int32_t y4);
+  bool DrawBeziers(const Pen& pen, List<PointF>& list);
+  bool DrawBeziersI(const Pen& pen, List<Gdiplus::Point>& list);
+  bool DrawRectangleI(const Pen& pen, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+  bool DrawRectangles(const Pen& pen, List<RectF>& list);
+  bool DrawRectanglesI(const Pen& pen, List<Gdiplus::Rect>& list);
+  bool DrawEllipse(const Pen& pen, float x, float y, float width, float height);
+  bool DrawEllipseI(const Pen& pen, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+  bool DrawPie(const Pen& pen, float x, float y, float width, float height, float start, float sweep);
+  bool DrawPieI(const Pen& pen, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, float start, float sweep);
+  bool DrawPolygon(const Pen& pen, List<PointF>& list);
+  bool DrawPolygonI(const Pen& pen, List<Gdiplus::Point>& list);
+  bool DrawPath(const Pen& pen, const GdipObject& path);
+  bool DrawCurve(const Pen& pen, List<PointF>& list);
+  bool DrawCurveI(const Pen& pen, List<Gdiplus::Point>& list);
+  bool DrawCurve2(const Pen& pen, List<PointF>& list, float tension);
+  bool DrawCurve2I(const Pen& pen, List<Gdiplus::Point>& list, float tension);
+  bool DrawCurve3(const Pen& pen, List<PointF>& list, std::int32_t offset, std::int32_t segments, float tension);
+  bool DrawCurve3I(const Pen& pen, List<Gdiplus::Point>& list, std::int32_t offset, std::int32_t segments, float tension);
+  bool DrawClosedCurve(const Pen& pen, List<PointF>& list);
+  bool DrawClosedCurveI(const Pen& pen, List<Gdiplus::Point>& list);
+  bool DrawClosedCurve2(const Pen& pen, List<PointF>& list, float tension);
+  bool DrawClosedCurve2I(const Pen& pen, List<Gdiplus::Point>& list, float tension);
+
+  bool Clear(OptionalArg<ARGB> color = {});
+  bool FillRectangleRectF(const GdipObject& brush, const RectF& rect);
+  bool FillRectangleI(const GdipObject& brush, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+  bool FillRectangles(const GdipObject& brush, List<RectF>& list);
+  bool FillRectanglesI(const GdipObject& brush, List<Gdiplus::Rect>& list);
+  bool FillPolygon(const GdipObject& brush, List<PointF>& list, OptionalArg<std::int32_t> mode = {});
+  bool FillPolygonI(const GdipObject& brush, List<Gdiplus::Point>& list, OptionalArg<std::int32_t> mode = {});
+  bool FillEllipse(const GdipObject& brush, float x, float y, float width, float height);
+  bool FillEllipseI(const GdipObject& brush, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+  bool FillPie(const GdipObject& brush, float x, float y, float width, float height, float start, float sweep);
+  bool FillPieI(const GdipObject& brush, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, float start, float sweep);
+  bool FillPath(const GdipObject& brush, const GdipObject& path);
+  bool FillClosedCurve(const GdipObject& brush, List<PointF>& list);
+  bool FillClosedCurve2(const GdipObject& brush, List<PointF>& list, float tension, OptionalArg<std::int32_t> mode = {});
+  bool FillClosedCurveI(const GdipObject& brush, List<Gdiplus::Point>& list);
+  bool FillClosedCurve2I(const GdipObject& brush, List<Gdiplus::Point>& list, float tension, OptionalArg<std::int32_t> mode = {});
+  bool FillRegion(const GdipObject& brush, const GdipObject& region);
+
   Gdiplus::GpGraphics* TypedHandle = nullptr;
   HDC TargetDc = nullptr;
   HDC MemoryDc = nullptr;
