@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "controls_fixture.h"
 #include "platform/runtime/gbk.h"
 
@@ -179,6 +181,46 @@ TEST_F(ListViewTest, DraggingAHeaderDividerResizesTheColumn) {
   Drag(list, {2 + 100, 8}, {2 + 160, 8});  // from the first column's right edge, inside the 2-pixel border
   EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 160);
   EXPECT_TRUE(Notifications(LVN_COLUMNCLICK).empty());
+}
+
+TEST_F(ListViewTest, RandomUseKeepsRowsConsistent) {
+  HWND list = MakeList({{"a", 60}, {"b", 60}, {"c", 60}});
+  SetFocus(list);
+  std::mt19937 random(11);
+  int rows = 0;
+  for (int step = 0; step < 2000; ++step) {
+    const int index = static_cast<int>(random() % 30) - 3;
+    switch (random() % 6) {
+      case 0:
+        if (InsertRow(list, std::max(0, index), std::to_string(step)) >= 0) ++rows;
+        break;
+      case 1:
+        rows -= SendMessageA(list, LVM_DELETEITEM, index, 0) ? 1 : 0;
+        break;
+      case 2:
+        SetCell(list, index, static_cast<int>(random() % 5) - 1, "cell");
+        break;
+      case 3:
+        SendMessageA(list, WM_KEYDOWN, random() % 2 ? VK_DOWN : VK_END, 0);
+        break;
+      case 4: {
+        const LPARAM point = MAKELPARAM(random() % 420, random() % 260);
+        SendMessageA(list, WM_LBUTTONDOWN, 0, point);
+        SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(random() % 420, random() % 260));
+        SendMessageA(list, WM_LBUTTONUP, 0, point);
+        break;
+      }
+      default:
+        if (random() % 20 == 0) {
+          SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+          rows = 0;
+        }
+        break;
+    }
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), rows) << "step " << step;
+    ASSERT_LE(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 1) << "step " << step;
+  }
+  Pump();
 }
 
 TEST_F(ListViewTest, ManyRowsScrollByWheel) {
