@@ -149,6 +149,14 @@ enum GpFillMode { FillModeAlternate = 0, FillModeWinding = 1 };
 using FillMode = GpFillMode;
 enum GpCoordinateSpace { CoordinateSpaceWorld = 0, CoordinateSpacePage = 1, CoordinateSpaceDevice = 2 };
 using CoordinateSpace = GpCoordinateSpace;
+enum CombineMode {
+  CombineModeReplace = 0,
+  CombineModeIntersect = 1,
+  CombineModeUnion = 2,
+  CombineModeXor = 3,
+  CombineModeExclude = 4,
+  CombineModeComplement = 5
+};
 enum GpLineCap {
   LineCapFlat = 0,
   LineCapSquare = 1,
@@ -577,6 +585,44 @@ Status WINAPI GdipAddPathBezier(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2
 Status WINAPI GdipAddPathRectangle(GpPath* path, REAL x, REAL y, REAL width, REAL height);
 Status WINAPI GdipAddPathEllipse(GpPath* path, REAL x, REAL y, REAL width, REAL height);
 Status WINAPI GdipGetPointCount(GpPath* path, INT* count);
+
+// Regions. Shapes are held at whole-pixel precision; infinite is the square of side
+// 8388608 centred on the origin, as GDI+ has it.
+Status WINAPI GdipCreateRegion(GpRegion** region);
+Status WINAPI GdipCreateRegionRect(const GpRectF* rect, GpRegion** region);
+Status WINAPI GdipCreateRegionRectI(const GpRect* rect, GpRegion** region);
+Status WINAPI GdipCreateRegionPath(GpPath* path, GpRegion** region);
+// Only the bounding box of the GDI region is taken.
+Status WINAPI GdipCreateRegionHrgn(HRGN hrgn, GpRegion** region);
+Status WINAPI GdipCreateRegionRgnData(const BYTE* data, INT size, GpRegion** region);
+Status WINAPI GdipCloneRegion(GpRegion* region, GpRegion** clone);
+Status WINAPI GdipDeleteRegion(GpRegion* region);
+Status WINAPI GdipSetInfinite(GpRegion* region);
+Status WINAPI GdipSetEmpty(GpRegion* region);
+Status WINAPI GdipCombineRegionRect(GpRegion* region, const GpRectF* rect, CombineMode mode);
+Status WINAPI GdipCombineRegionRectI(GpRegion* region, const GpRect* rect, CombineMode mode);
+Status WINAPI GdipCombineRegionPath(GpRegion* region, GpPath* path, CombineMode mode);
+Status WINAPI GdipCombineRegionRegion(GpRegion* region, GpRegion* other, CombineMode mode);
+Status WINAPI GdipTranslateRegion(GpRegion* region, REAL dx, REAL dy);
+Status WINAPI GdipTranslateRegionI(GpRegion* region, INT dx, INT dy);
+Status WINAPI GdipTransformRegion(GpRegion* region, GpMatrix* matrix);
+Status WINAPI GdipGetRegionBounds(GpRegion* region, GpGraphics* graphics, GpRectF* rect);
+Status WINAPI GdipGetRegionBoundsI(GpRegion* region, GpGraphics* graphics, GpRect* rect);
+Status WINAPI GdipGetRegionDataSize(GpRegion* region, UINT* size);
+Status WINAPI GdipGetRegionData(GpRegion* region, BYTE* buffer, UINT size, UINT* filled);
+Status WINAPI GdipGetRegionHRgn(GpRegion* region, GpGraphics* graphics, HRGN* hrgn);
+Status WINAPI GdipIsEmptyRegion(GpRegion* region, GpGraphics* graphics, BOOL* result);
+Status WINAPI GdipIsInfiniteRegion(GpRegion* region, GpGraphics* graphics, BOOL* result);
+Status WINAPI GdipIsEqualRegion(GpRegion* region, GpRegion* other, GpGraphics* graphics, BOOL* result);
+Status WINAPI GdipIsVisibleRegionPoint(GpRegion* region, REAL x, REAL y, GpGraphics* graphics, BOOL* result);
+Status WINAPI GdipIsVisibleRegionPointI(GpRegion* region, INT x, INT y, GpGraphics* graphics, BOOL* result);
+Status WINAPI GdipIsVisibleRegionRect(GpRegion* region, REAL x, REAL y, REAL width, REAL height,
+                                      GpGraphics* graphics, BOOL* result);
+Status WINAPI GdipIsVisibleRegionRectI(GpRegion* region, INT x, INT y, INT width, INT height, GpGraphics* graphics,
+                                       BOOL* result);
+Status WINAPI GdipGetRegionScansCount(GpRegion* region, UINT* count, GpMatrix* matrix);
+Status WINAPI GdipGetRegionScans(GpRegion* region, GpRectF* rects, INT* count, GpMatrix* matrix);
+Status WINAPI GdipGetRegionScansI(GpRegion* region, GpRect* rects, INT* count, GpMatrix* matrix);
 
 // Matrices
 Status WINAPI GdipCreateMatrix(GpMatrix** matrix);

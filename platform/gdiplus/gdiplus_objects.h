@@ -19,7 +19,7 @@ using namespace Gdiplus::DllExports;
 namespace gdiplus {
 
 enum class Kind {
-  Image, Graphics, Pen, Brush, Font, FontFamily, FontCollection, StringFormat, ImageAttributes, Matrix, Path
+  Image, Graphics, Pen, Brush, Font, FontFamily, FontCollection, StringFormat, ImageAttributes, Matrix, Path, Region
 };
 
 struct Object {
@@ -85,6 +85,18 @@ struct Path : Object {
   GpFillMode fill_mode = FillModeAlternate;
   bool figure_open = false;
   int point_count = 0;
+};
+
+// Adds the path's figures to cr's current path.
+void AppendPath(cairo_t* cr, const Path& path);
+
+// A region as whole-pixel rectangles.
+struct Region : Object {
+  static constexpr Kind kKind = Kind::Region;
+  Region() : Object(kKind), area(cairo_region_create()) {}
+  Region(const Region& other) : Object(kKind), area(cairo_region_copy(other.area)) {}
+  ~Region() override { cairo_region_destroy(area); }
+  cairo_region_t* area;
 };
 
 struct Brush : Object {

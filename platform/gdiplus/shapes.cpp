@@ -86,7 +86,9 @@ void PolygonPath(cairo_t* cr, const std::vector<P>& p) {
   cairo_close_path(cr);
 }
 
-void PathSteps(cairo_t* cr, const Path& path) {
+}  // namespace
+
+void gdiplus::AppendPath(cairo_t* cr, const Path& path) {
   for (const Path::Segment& s : path.segments) {
     switch (s.step) {
       case Path::Step::Move: cairo_move_to(cr, s.points[0], s.points[1]); break;
@@ -98,6 +100,8 @@ void PathSteps(cairo_t* cr, const Path& path) {
     }
   }
 }
+
+namespace {
 
 template <class PointT>
 Status StrokeCurve(GpGraphics* graphics, GpPen* pen, const PointT* points, INT count, bool closed, INT offset,
@@ -338,19 +342,17 @@ Status WINAPI Gdiplus::DllExports::GdipFillClosedCurve2I(GpGraphics* graphics, G
   return FillCurve(graphics, brush, points, count, tension, mode);
 }
 
-// Regions come with their own interface; no handle here is ever a live region yet.
-Status WINAPI Gdiplus::DllExports::GdipFillRegion(GpGraphics*, GpBrush*, GpRegion*) { return InvalidParameter; }
 
 Status WINAPI Gdiplus::DllExports::GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path) {
   Path* held = Live<Path>(path);
   if (held == nullptr) return InvalidParameter;
-  return gdiplus::StrokeShape(graphics, pen, [&](cairo_t* cr) { PathSteps(cr, *held); });
+  return gdiplus::StrokeShape(graphics, pen, [&](cairo_t* cr) { gdiplus::AppendPath(cr, *held); });
 }
 
 Status WINAPI Gdiplus::DllExports::GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path) {
   Path* held = Live<Path>(path);
   if (held == nullptr) return InvalidParameter;
-  return gdiplus::FillShape(graphics, brush, held->fill_mode, [&](cairo_t* cr) { PathSteps(cr, *held); });
+  return gdiplus::FillShape(graphics, brush, held->fill_mode, [&](cairo_t* cr) { gdiplus::AppendPath(cr, *held); });
 }
 
 Status WINAPI Gdiplus::DllExports::GdipTransformPoints(GpGraphics* graphics, GpCoordinateSpace destination,
