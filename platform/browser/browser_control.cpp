@@ -1,3 +1,5 @@
+#include <atomic>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +57,15 @@ UINT GetObjectMessage() {
 
 void StartLoad(HWND control, const browser::PageRequest& request);
 
+// Loads still running when the program ends must not post into a message queue that is
+// being torn down. Registered after the queue exists, so it runs before the queue goes.
+std::atomic<bool> g_program_ending{false};
+
+void WatchProgramEnd() {
+  static bool registered = std::atexit([] { g_program_ending = true; }) == 0;
+  (void)registered;
+}
+
 // Links, forms and window.navigate of a shown document load into the same control.
 browser::NavigateHook HookFor(HWND control) {
   return [control](const std::string& url, const std::string& body, bool post) {
@@ -82,13 +93,14 @@ void StartLoad(HWND control, const browser::PageRequest& request) {
   Install(control, *state, browser::EmptyDocumentState(codepage::GbkToUtf8(request.url), "loading"),
           kReadyStateLoading);
   UINT loaded = LoadedMessage();
+  WatchProgramEnd();
   std::thread([control, request, slot, loaded] {
     std::shared_ptr<DocumentState> page = browser::LoadPage(request);
     {
       std::lock_guard<std::mutex> hold(slot->lock);
       slot->result = std::move(page);
     }
-    PostMessageA(control, loaded, slot->id, 0);
+    if (!g_program_ending) PostMessageA(control, loaded, slot->id, 0);
   }).detach();
 }
 
