@@ -1,7 +1,9 @@
 // WebPage: a hold on one HTML document (of a WebBrowser control, of a browser window given by
 // its handle, or handed over), its body's elements sorted into ten lists, and 1-based access
 // to them. Reports only through results; an element number out of range gives a safe result
-// and touches nothing.
+// and touches nothing. On an unbound object, or for a member the document lacks, a read gives
+// the empty text, 0 or an empty object. A frame's height or width that is no plain number
+// reads as its leading digits ("100%" gives 100, "" gives 0).
 #pragma once
 
 #include "platform/ole/automation.h"
