@@ -6,6 +6,7 @@
 
 #include "platform/browser/oleacc.h"
 #include "platform/display/display.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/win32.h"
 #include "tests/platform/browser/loopback_server.h"
@@ -137,6 +138,29 @@ TEST_F(BrowserTest, FramesAreLoadedAsDocumentsOfTheirOwn) {
   EXPECT_EQ(frame.ReadObject("document").ReadText("title"), "inner");
   EXPECT_EQ(frame.ReadObject("frameElement").Read("height").ToNumber(), 250);
   EXPECT_TRUE(frames.Call("item", {1.0}).ToObject().IsEmpty());
+}
+
+TEST_F(BrowserTest, SubmitSendsTheFormInThePagesCharsetAndWindowNavigateLoads) {
+  const std::string form = codepage::Utf8ToGbk(
+      "<html><body><form action=\"find\" method=\"get\"><input name=\"q\" value=\"北京 南\">"
+      "<input type=\"checkbox\" name=\"off\"><input type=\"submit\" name=\"go\" value=\"查\"></form>"
+      "<form action=\"/post\" method=\"post\"><input name=\"k\" value=\"a&b\"><input type=\"submit\"></form></body></html>");
+  server_.Serve("/form.htm", Page(form));
+  BrowserNavigate(control_, server_.Url("/form.htm"));
+  ASSERT_EQ(WaitForState(), kReadyStateComplete);
+  AutomationObject inputs = BrowserDocument(control_).Call("getElementsByTagName", {"input"}).ToObject();
+  inputs.Call("item", {2.0}).ToObject().Call("click");
+  WaitForState();
+  inputs.Call("item", {4.0}).ToObject().Call("click");
+  WaitForState();
+  BrowserDocument(control_).ReadObject("parentWindow").Call("navigate", {"/after.htm"});
+  WaitForState();
+  std::vector<std::string> requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_TRUE(requests[1].starts_with("GET /find?q=%B1%B1%BE%A9+%C4%CF&go=%B2%E9 HTTP/1.1")) << requests[1];
+  EXPECT_TRUE(requests[2].starts_with("POST /post HTTP/1.1")) << requests[2];
+  EXPECT_TRUE(requests[2].ends_with("\r\n\r\nk=a%26b")) << requests[2];
+  EXPECT_TRUE(requests[3].starts_with("GET /after.htm HTTP/1.1")) << requests[3];
 }
 
 }  // namespace

@@ -92,6 +92,15 @@ class LoopbackServer {
       if (got <= 0) return;
       request.append(buffer, static_cast<std::size_t>(got));
     }
+    std::size_t length_at = request.find("Content-Length: ");
+    if (length_at != std::string::npos) {
+      std::size_t wanted = request.find("\r\n\r\n") + 4 + std::stoul(request.substr(length_at + 16));
+      while (request.size() < wanted) {
+        ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(got));
+      }
+    }
     std::size_t path_start = request.find(' ') + 1;
     std::string path = request.substr(path_start, request.find(' ', path_start) - path_start);
     Reply reply;
