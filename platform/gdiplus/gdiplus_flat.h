@@ -624,6 +624,38 @@ Status WINAPI GdipGetRegionScansCount(GpRegion* region, UINT* count, GpMatrix* m
 Status WINAPI GdipGetRegionScans(GpRegion* region, GpRectF* rects, INT* count, GpMatrix* matrix);
 Status WINAPI GdipGetRegionScansI(GpRegion* region, GpRect* rects, INT* count, GpMatrix* matrix);
 
+// Clipping, visibility, saved states and containers
+Status WINAPI GdipSetClipGraphics(GpGraphics* graphics, GpGraphics* source, CombineMode mode);
+Status WINAPI GdipSetClipRect(GpGraphics* graphics, REAL x, REAL y, REAL width, REAL height, CombineMode mode);
+Status WINAPI GdipSetClipRectI(GpGraphics* graphics, INT x, INT y, INT width, INT height, CombineMode mode);
+Status WINAPI GdipSetClipPath(GpGraphics* graphics, GpPath* path, CombineMode mode);
+Status WINAPI GdipSetClipRegion(GpGraphics* graphics, GpRegion* region, CombineMode mode);
+Status WINAPI GdipSetClipHrgn(GpGraphics* graphics, HRGN hrgn, CombineMode mode);
+Status WINAPI GdipResetClip(GpGraphics* graphics);
+Status WINAPI GdipTranslateClip(GpGraphics* graphics, REAL dx, REAL dy);
+Status WINAPI GdipTranslateClipI(GpGraphics* graphics, INT dx, INT dy);
+Status WINAPI GdipGetClip(GpGraphics* graphics, GpRegion* region);
+Status WINAPI GdipGetClipBounds(GpGraphics* graphics, GpRectF* rect);
+Status WINAPI GdipGetClipBoundsI(GpGraphics* graphics, GpRect* rect);
+Status WINAPI GdipGetVisibleClipBounds(GpGraphics* graphics, GpRectF* rect);
+Status WINAPI GdipGetVisibleClipBoundsI(GpGraphics* graphics, GpRect* rect);
+Status WINAPI GdipIsClipEmpty(GpGraphics* graphics, BOOL* result);
+Status WINAPI GdipIsVisibleClipEmpty(GpGraphics* graphics, BOOL* result);
+Status WINAPI GdipIsVisiblePoint(GpGraphics* graphics, REAL x, REAL y, BOOL* result);
+Status WINAPI GdipIsVisiblePointI(GpGraphics* graphics, INT x, INT y, BOOL* result);
+Status WINAPI GdipIsVisibleRect(GpGraphics* graphics, REAL x, REAL y, REAL width, REAL height, BOOL* result);
+Status WINAPI GdipIsVisibleRectI(GpGraphics* graphics, INT x, INT y, INT width, INT height, BOOL* result);
+Status WINAPI GdipSaveGraphics(GpGraphics* graphics, GraphicsState* state);
+Status WINAPI GdipRestoreGraphics(GpGraphics* graphics, GraphicsState state);
+Status WINAPI GdipBeginContainer(GpGraphics* graphics, const GpRectF* destination, const GpRectF* source, GpUnit unit,
+                                 GraphicsContainer* state);
+Status WINAPI GdipBeginContainerI(GpGraphics* graphics, const GpRect* destination, const GpRect* source, GpUnit unit,
+                                  GraphicsContainer* state);
+Status WINAPI GdipBeginContainer2(GpGraphics* graphics, GraphicsContainer* state);
+Status WINAPI GdipEndContainer(GpGraphics* graphics, GraphicsContainer state);
+// Comments belong in metafiles; a graphics on pixels takes them and keeps nothing.
+Status WINAPI GdipComment(GpGraphics* graphics, UINT size, const BYTE* data);
+
 // Matrices
 Status WINAPI GdipCreateMatrix(GpMatrix** matrix);
 Status WINAPI GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy, GpMatrix** matrix);

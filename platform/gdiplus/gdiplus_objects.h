@@ -99,6 +99,18 @@ struct Region : Object {
   cairo_region_t* area;
 };
 
+// Adds the region's rectangles to cr's path, kept within cairo's coordinate range.
+void AddRegionRects(cairo_t* cr, const cairo_region_t* area);
+// The region through a matrix (exact for scales and moves, rasterised otherwise); new.
+cairo_region_t* TransformedRegion(const cairo_region_t* area, const cairo_matrix_t& m);
+// The filled area of a path or rectangle under a matrix, at whole pixels; new.
+cairo_region_t* RegionOfPath(const Path& path, const cairo_matrix_t& m);
+cairo_region_t* RegionOfRect(double x, double y, double width, double height, const cairo_matrix_t& m);
+// Applies a GDI+ combine mode to `target` with `other` (which stays the caller's).
+void CombineRegions(cairo_region_t*& target, const cairo_region_t* other, CombineMode mode);
+// The infinite region GDI+ has: a new region.
+cairo_region_t* InfiniteRegion();
+
 struct Brush : Object {
   static constexpr Kind kKind = Kind::Brush;
   Brush() : Object(kKind) {}
@@ -249,6 +261,24 @@ struct Graphics : Object {
   REAL page_scale = 1;
   INT rendering_origin_x = 0, rendering_origin_y = 0;
   REAL dpi = 96;
+  // The clip in device pixels relative to the origin; null means no clip.
+  cairo_region_t* clip = nullptr;
+  // What Save and BeginContainer keep, newest last.
+  struct SavedState {
+    GraphicsState id;
+    cairo_matrix_t world;
+    cairo_region_t* clip;
+    SmoothingMode smoothing;
+    PixelOffsetMode pixel_offset;
+    InterpolationMode interpolation;
+    TextRenderingHint text_hint;
+    CompositingMode compositing;
+    CompositingQuality compositing_quality;
+    GpUnit page_unit;
+    REAL page_scale;
+  };
+  std::vector<SavedState> saved;
+  GraphicsState next_state_id = 1;
   std::function<void()> on_drawn;   // tells a DC's owner that its pixels changed
   std::function<void()> on_delete;  // gives back what the graphics borrowed
 

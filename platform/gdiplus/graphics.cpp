@@ -6,6 +6,9 @@
 namespace gdiplus {
 
 Graphics::~Graphics() {
+  if (clip) cairo_region_destroy(clip);
+  for (SavedState& state : saved)
+    if (state.clip) cairo_region_destroy(state.clip);
   if (on_drawn) on_drawn();
   cairo_destroy(cr);
   if (on_delete) on_delete();
@@ -32,6 +35,13 @@ void Graphics::BeginDraw(bool antialias_allowed, bool image) {
   cairo_matrix_t device;
   cairo_matrix_init_translate(&device, origin_x + offset, origin_y + offset);
   MultiplyMatrix(m, device, MatrixOrderAppend);
+  if (clip != nullptr) {
+    // The clip is in device pixels from the origin, whatever the transforms.
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, origin_x, origin_y);
+    AddRegionRects(cr, clip);
+    cairo_clip(cr);
+  }
   cairo_set_matrix(cr, &m);
   bool smooth = smoothing == SmoothingModeHighQuality || smoothing == SmoothingModeAntiAlias ||
                 smoothing == SmoothingModeAntiAlias8x8;

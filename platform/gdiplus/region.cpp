@@ -68,12 +68,17 @@ cairo_region_t* Rasterise(const std::function<void(cairo_t*)>& build) {
   return out;
 }
 
-void Combine(Region& target, cairo_region_t* other, CombineMode mode) {
-  cairo_region_t* area = target.area;
+void Combine(Region& target, cairo_region_t* other, CombineMode mode) { gdiplus::CombineRegions(target.area, other, mode); }
+
+}  // namespace
+
+void gdiplus::CombineRegions(cairo_region_t*& target, const cairo_region_t* other_const, CombineMode mode) {
+  cairo_region_t* area = target;
+  auto* other = const_cast<cairo_region_t*>(other_const);
   switch (mode) {
     case CombineModeReplace:
       cairo_region_destroy(area);
-      target.area = cairo_region_copy(other);
+      target = cairo_region_copy(other);
       break;
     case CombineModeIntersect: cairo_region_intersect(area, other); break;
     case CombineModeUnion: cairo_region_union(area, other); break;
@@ -83,11 +88,13 @@ void Combine(Region& target, cairo_region_t* other, CombineMode mode) {
       cairo_region_t* result = cairo_region_copy(other);
       cairo_region_subtract(result, area);
       cairo_region_destroy(area);
-      target.area = result;
+      target = result;
       break;
     }
   }
 }
+
+namespace {
 
 bool ValidMode(CombineMode mode) { return mode >= CombineModeReplace && mode <= CombineModeComplement; }
 
@@ -104,8 +111,9 @@ Status CombineWith(GpRegion* region, cairo_region_t* other, CombineMode mode) {
 
 cairo_region_t* RectRegion(const cairo_rectangle_int_t& rect) { return cairo_region_create_rectangle(&rect); }
 
-// The region's rectangles through a matrix; exact when the matrix only scales and moves.
-cairo_region_t* Transformed(const cairo_region_t* area, const cairo_matrix_t& m) {
+}  // namespace
+
+cairo_region_t* gdiplus::TransformedRegion(const cairo_region_t* area, const cairo_matrix_t& m) {
   int count = cairo_region_num_rectangles(area);
   if (m.xy == 0 && m.yx == 0) {
     cairo_region_t* out = cairo_region_create();
@@ -128,6 +136,38 @@ cairo_region_t* Transformed(const cairo_region_t* area, const cairo_matrix_t& m)
   });
 }
 
+cairo_region_t* gdiplus::RegionOfPath(const Path& path, const cairo_matrix_t& m) {
+  return Rasterise([&](cairo_t* cr) {
+    cairo_transform(cr, &m);
+    cairo_set_fill_rule(cr, path.fill_mode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    AppendPath(cr, path);
+  });
+}
+
+cairo_region_t* gdiplus::RegionOfRect(double x, double y, double width, double height, const cairo_matrix_t& m) {
+  if (m.xy == 0 && m.yx == 0)
+    return RectRegion(PixelRect(x * m.xx + m.x0, y * m.yy + m.y0, width * m.xx, height * m.yy));
+  return Rasterise([&](cairo_t* cr) {
+    cairo_transform(cr, &m);
+    cairo_rectangle(cr, x, y, width, height);
+  });
+}
+
+cairo_region_t* gdiplus::InfiniteRegion() { return RectRegion(InfiniteRect()); }
+
+void gdiplus::AddRegionRects(cairo_t* cr, const cairo_region_t* area) {
+  int count = cairo_region_num_rectangles(area);
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(area, i, &r);
+    double left = std::max(r.x, -1000000), top = std::max(r.y, -1000000);
+    double right = std::min(r.x + r.width, 1000000), bottom = std::min(r.y + r.height, 1000000);
+    if (right > left && bottom > top) cairo_rectangle(cr, left, top, right - left, bottom - top);
+  }
+}
+
+namespace {
+
 bool NeedsGraphics(GpGraphics* graphics) { return Live<gdiplus::Graphics>(graphics) != nullptr; }
 
 template <class Rect>
@@ -135,7 +175,7 @@ Status Scans(GpRegion* region, Rect* rects, INT* count, GpMatrix* matrix) {
   Region* held = Live<Region>(region);
   gdiplus::Matrix* m = Live<gdiplus::Matrix>(matrix);
   if (held == nullptr || m == nullptr || count == nullptr) return InvalidParameter;
-  cairo_region_t* area = Transformed(held->area, m->m);
+  cairo_region_t* area = gdiplus::TransformedRegion(held->area, m->m);
   int total = cairo_region_num_rectangles(area);
   if (rects != nullptr)
     for (int i = 0; i < total; ++i) {
@@ -185,10 +225,9 @@ Status WINAPI Gdiplus::DllExports::GdipCreateRegionPath(GpPath* path, GpRegion**
   if (held == nullptr || region == nullptr) return InvalidParameter;
   auto made = std::make_unique<Region>();
   cairo_region_destroy(made->area);
-  made->area = Rasterise([&](cairo_t* cr) {
-    cairo_set_fill_rule(cr, held->fill_mode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    gdiplus::AppendPath(cr, *held);
-  });
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  made->area = gdiplus::RegionOfPath(*held, identity);
   return gdiplus::HandOut(std::move(made), region);
 }
 
@@ -248,7 +287,9 @@ Status WINAPI Gdiplus::DllExports::GdipCombineRegionRectI(GpRegion* region, cons
 Status WINAPI Gdiplus::DllExports::GdipCombineRegionPath(GpRegion* region, GpPath* path, CombineMode mode) {
   gdiplus::Path* held = Live<gdiplus::Path>(path);
   if (held == nullptr) return InvalidParameter;
-  return CombineWith(region, Rasterise([&](cairo_t* cr) { gdiplus::AppendPath(cr, *held); }), mode);
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  return CombineWith(region, gdiplus::RegionOfPath(*held, identity), mode);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipCombineRegionRegion(GpRegion* region, GpRegion* other, CombineMode mode) {
@@ -272,7 +313,7 @@ Status WINAPI Gdiplus::DllExports::GdipTransformRegion(GpRegion* region, GpMatri
   Region* held = Live<Region>(region);
   gdiplus::Matrix* m = Live<gdiplus::Matrix>(matrix);
   if (held == nullptr || m == nullptr) return InvalidParameter;
-  return CombineWith(region, Transformed(held->area, m->m), CombineModeReplace);
+  return CombineWith(region, gdiplus::TransformedRegion(held->area, m->m), CombineModeReplace);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipGetRegionBounds(GpRegion* region, GpGraphics* graphics, GpRectF* rect) {
@@ -418,15 +459,6 @@ Status WINAPI Gdiplus::DllExports::GdipGetRegionScansI(GpRegion* region, GpRect*
 Status WINAPI Gdiplus::DllExports::GdipFillRegion(GpGraphics* graphics, GpBrush* brush, GpRegion* region) {
   Region* held = Live<Region>(region);
   if (held == nullptr) return InvalidParameter;
-  return gdiplus::FillShape(graphics, brush, FillModeWinding, [&](cairo_t* cr) {
-    int count = cairo_region_num_rectangles(held->area);
-    for (int i = 0; i < count; ++i) {
-      cairo_rectangle_int_t r;
-      cairo_region_get_rectangle(held->area, i, &r);
-      // Keep within what cairo's fixed-point coordinates can hold.
-      double left = std::max(r.x, -1000000), top = std::max(r.y, -1000000);
-      double right = std::min(r.x + r.width, 1000000), bottom = std::min(r.y + r.height, 1000000);
-      if (right > left && bottom > top) cairo_rectangle(cr, left, top, right - left, bottom - top);
-    }
-  });
+  return gdiplus::FillShape(graphics, brush, FillModeWinding,
+                            [&](cairo_t* cr) { gdiplus::AddRegionRects(cr, held->area); });
 }

@@ -105,3 +105,44 @@ TEST_F(Shapes, TransformPointsBetweenSpaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Shapes, ClipLimitsDrawingAndStatesRestoreIt) {
+  ASSERT_EQ(GdipSetClipRectI(g_, 10, 10, 20, 20, CombineModeReplace), Ok);
+  GraphicsState state = 0;
+  ASSERT_EQ(GdipSaveGraphics(g_, &state), Ok);
+  ASSERT_EQ(GdipSetClipRectI(g_, 15, 15, 100, 100, CombineModeIntersect), Ok);
+  ASSERT_EQ(GdipFillRectangleI(g_, brush(), 0, 0, 120, 60), Ok);
+  EXPECT_TRUE(Inked(20, 20));
+  EXPECT_FALSE(Inked(12, 12));  // outside the intersection
+  EXPECT_FALSE(Inked(40, 40));
+  BOOL visible = TRUE;
+  GdipIsVisiblePointI(g_, 40, 40, &visible);
+  EXPECT_FALSE(visible);
+  ASSERT_EQ(GdipRestoreGraphics(g_, state), Ok);
+  RectF bounds{};
+  ASSERT_EQ(GdipGetClipBounds(g_, &bounds), Ok);
+  EXPECT_FLOAT_EQ(bounds.X, 10);
+  EXPECT_FLOAT_EQ(bounds.Width, 20);
+  ASSERT_EQ(GdipResetClip(g_), Ok);
+  BOOL empty = TRUE;
+  GdipIsClipEmpty(g_, &empty);
+  EXPECT_FALSE(empty);
+  GdipGraphicsClear(g_, 0xffffffff);
+  GdipFillRectangleI(g_, brush(), 0, 0, 120, 60);
+  EXPECT_TRUE(Inked(40, 40));
+}
+
+TEST_F(Shapes, ContainersMapTheirSourceOntoTheDestination) {
+  RectF destination{20, 10, 40, 40}, source{0, 0, 20, 20};
+  GraphicsContainer container = 0;
+  ASSERT_EQ(GdipBeginContainer(g_, &destination, &source, UnitPixel, &container), Ok);
+  GdipFillRectangleI(g_, brush(), 0, 0, 10, 10);  // twice the size, from (20, 10)
+  ASSERT_EQ(GdipEndContainer(g_, container), Ok);
+  EXPECT_TRUE(Inked(38, 28));
+  EXPECT_FALSE(Inked(42, 32));
+  EXPECT_FALSE(Inked(5, 5));
+}
+
+}  // namespace
