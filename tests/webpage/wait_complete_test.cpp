@@ -1,0 +1,53 @@
+// Waiting for the hidden browser of a loaded window, then binding its document.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/display/display.h"
+#include "platform/runtime/runtime.h"
+#include "tests/platform/browser/loopback_server.h"
+#include "webpage/web_page.h"
+
+namespace {
+
+class WaitComplete : public ::testing::Test {
+ protected:
+  // One window for the suite: unloading the last window ends the program's message loop.
+  static void SetUpTestSuite() {
+    display::UseHeadlessDisplay(800, 600);
+    WindowLayout layout{"BrowserHost", 300, 200, 0, 0, nullptr, BorderKind::Default, false, kNoColour};
+    layout.controls = {{"WebBrowser1", ControlKind::WebBrowser, nullptr, 0, 0, 200, 100, nullptr, kHidden}};
+    RegisterLayout(layout);
+    LoadWindow("BrowserHost");
+  }
+  void SetUp() override { ASSERT_TRUE(IsWindowLoaded("BrowserHost")); }
+
+  const ControlRef browser_{"BrowserHost", "WebBrowser1"};
+  browsertest::LoopbackServer server_;
+  WebPage page_;
+};
+
+TEST_F(WaitComplete, EndsOnceThePageIsInAndBindsIt) {
+  server_.Serve("/p.htm", browsertest::Page("<html><body><table><tr><td>1</td></tr></table><div>d</div></body></html>"));
+  Navigate(browser_, server_.Url("/p.htm"));
+  EXPECT_EQ(GetReadyState(browser_), 1);
+  page_.WaitComplete(browser_);
+  EXPECT_EQ(GetReadyState(browser_), 4);
+  page_.AttachBrowser(browser_);
+  EXPECT_EQ(page_.TableCount(), 1);
+  EXPECT_EQ(page_.TableHtml(1), "<TABLE><TBODY><TR><TD>1</TD></TR></TBODY></TABLE>");
+  page_.AttachBrowser(browser_);
+  EXPECT_EQ(page_.DivCount(), 1) << "binding the same page again gives the same sizes";
+}
+
+TEST_F(WaitComplete, AFailedLoadEndsTheWaitAtOnceWithAnEmptyDocument) {
+  Navigate(browser_, "http://127.0.0.1:1/refused.htm");
+  auto begin = std::chrono::steady_clock::now();
+  page_.WaitComplete(browser_);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  page_.AttachBrowser(browser_);
+  EXPECT_EQ(page_.DivCount(), 0);
+  EXPECT_EQ(page_.TableHtml(1), "");
+}
+
+}  // namespace
