@@ -86,6 +86,8 @@ struct GpMatrix;
 struct GpCustomLineCap;
 struct GpPath;
 struct GpRegion;
+struct GpCachedBitmap;
+struct GpMetafile;
 
 enum GpUnit {
   UnitWorld = 0,
@@ -384,6 +386,16 @@ struct CharacterRange {
   INT Length;
 };
 
+enum DriverStringOptions {
+  DriverStringOptionsCmapLookup = 1,
+  DriverStringOptionsVertical = 2,
+  DriverStringOptionsRealizedAdvance = 4,
+  DriverStringOptionsLimitSubpixel = 8
+};
+using EmfPlusRecordType = INT;
+using EnumerateMetafileProc = BOOL (*)(EmfPlusRecordType type, UINT flags, UINT size, const BYTE* data,
+                                       VOID* callback_data);
+
 using ImageAbort = BOOL (*)(VOID*);
 using DrawImageAbort = ImageAbort;
 using GetThumbnailImageAbort = ImageAbort;
@@ -656,6 +668,40 @@ Status WINAPI GdipEndContainer(GpGraphics* graphics, GraphicsContainer state);
 // Comments belong in metafiles; a graphics on pixels takes them and keeps nothing.
 Status WINAPI GdipComment(GpGraphics* graphics, UINT size, const BYTE* data);
 
+// A source rectangle drawn at its own size, and cached bitmaps.
+Status WINAPI GdipDrawImagePointRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL srcx, REAL srcy,
+                                     REAL srcwidth, REAL srcheight, GpUnit src_unit);
+Status WINAPI GdipDrawImagePointRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT srcx, INT srcy,
+                                      INT srcwidth, INT srcheight, GpUnit src_unit);
+Status WINAPI GdipCreateCachedBitmap(GpBitmap* bitmap, GpGraphics* graphics, GpCachedBitmap** cached);
+Status WINAPI GdipDeleteCachedBitmap(GpCachedBitmap* cached);
+// Drawn at (x, y) from the origin, through no transform but the translation.
+Status WINAPI GdipDrawCachedBitmap(GpGraphics* graphics, GpCachedBitmap* cached, INT x, INT y);
+
+// Metafile enumeration. No image here is a metafile, so each answers InvalidParameter.
+#define TAVREL_ENUMERATE_METAFILE(name, ...)                                                              \
+  Status WINAPI name(GpGraphics* graphics, const GpMetafile* metafile, __VA_ARGS__, EnumerateMetafileProc callback, \
+                     VOID* callback_data, const GpImageAttributes* attributes)
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileDestPoint, const PointF& destination);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileDestPointI, const Point& destination);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileDestRect, const RectF& destination);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileDestRectI, const Rect& destination);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileDestPoints, const PointF* destination, INT count);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileDestPointsI, const Point* destination, INT count);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileSrcRectDestPoint, const PointF& destination, const RectF& source,
+                          Unit unit);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileSrcRectDestPointI, const Point& destination, const Rect& source,
+                          Unit unit);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileSrcRectDestRect, const RectF& destination, const RectF& source,
+                          Unit unit);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileSrcRectDestRectI, const Rect& destination, const Rect& source,
+                          Unit unit);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileSrcRectDestPoints, const PointF* destination, INT count,
+                          const RectF& source, Unit unit);
+TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileSrcRectDestPointsI, const Point* destination, INT count,
+                          const Rect& source, Unit unit);
+#undef TAVREL_ENUMERATE_METAFILE
+
 // Matrices
 Status WINAPI GdipCreateMatrix(GpMatrix** matrix);
 Status WINAPI GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy, GpMatrix** matrix);
@@ -791,6 +837,16 @@ Status WINAPI GdipDrawString(GpGraphics* graphics, const WCHAR* string, INT leng
 Status WINAPI GdipMeasureString(GpGraphics* graphics, const WCHAR* string, INT length, const GpFont* font,
                                 const RectF* layout, const GpStringFormat* format, RectF* bounds,
                                 INT* codepoints_fitted, INT* lines_filled);
+
+// One region per measurable character range of the format, covering that range's text.
+Status WINAPI GdipMeasureCharacterRanges(GpGraphics* graphics, const WCHAR* string, INT length, const GpFont* font,
+                                         const RectF& layout, const GpStringFormat* format, INT count,
+                                         GpRegion** regions);
+// Characters (or glyph indices without CmapLookup) at given baseline positions: one per
+// unit, or only the first with RealizedAdvance.
+Status WINAPI GdipDrawDriverString(GpGraphics* graphics, const UINT16* text, INT length, const GpFont* font,
+                                   const GpBrush* brush, const PointF* positions, INT flags,
+                                   const GpMatrix* matrix);
 
 // Image attributes
 Status WINAPI GdipCreateImageAttributes(GpImageAttributes** attributes);

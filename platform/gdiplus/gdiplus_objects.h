@@ -19,7 +19,7 @@ using namespace Gdiplus::DllExports;
 namespace gdiplus {
 
 enum class Kind {
-  Image, Graphics, Pen, Brush, Font, FontFamily, FontCollection, StringFormat, ImageAttributes, Matrix, Path, Region
+  Image, Graphics, Pen, Brush, Font, FontFamily, FontCollection, StringFormat, ImageAttributes, Matrix, Path, Region, CachedBitmap
 };
 
 struct Object {
@@ -110,6 +110,14 @@ cairo_region_t* RegionOfRect(double x, double y, double width, double height, co
 void CombineRegions(cairo_region_t*& target, const cairo_region_t* other, CombineMode mode);
 // The infinite region GDI+ has: a new region.
 cairo_region_t* InfiniteRegion();
+
+// A bitmap's pixels kept ready to be copied to a graphics.
+struct CachedBitmap : Object {
+  static constexpr Kind kKind = Kind::CachedBitmap;
+  CachedBitmap() : Object(kKind) {}
+  ~CachedBitmap() override { cairo_surface_destroy(pixels); }
+  cairo_surface_t* pixels = nullptr;
+};
 
 struct Brush : Object {
   static constexpr Kind kKind = Kind::Brush;

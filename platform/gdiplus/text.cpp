@@ -21,6 +21,8 @@ constexpr INT kMaxTextUnits = 1 << 20;
 
 struct Line {
   std::vector<cairo_glyph_t> glyphs;  // x relative to the line start
+  std::vector<int> first_units;       // per glyph: the UTF-16 offset of its character
+  std::vector<double> advances;       // per glyph
   double width = 0;
   int units = 0;  // UTF-16 units the line consumed, its break included
 };
@@ -111,6 +113,8 @@ Layout LayOut(cairo_scaled_font_t* font, const gdiplus::FaceMetrics& metrics, do
   double limit = box.Width > 0 && !(format && (format->flags & StringFormatFlagsNoWrap))
                      ? box.Width - 2 * layout.padding
                      : 1e30;
+  std::vector<int> unit_offsets(text.size(), 0);
+  for (std::size_t i = 1; i < text.size(); ++i) unit_offsets[i] = unit_offsets[i - 1] + unit_counts[i - 1];
   Shaper shaper{font};
   unsigned long space_glyph = 0;
   shaper.space_advance = shaper.Advance(' ', &space_glyph);
@@ -145,6 +149,10 @@ Layout LayOut(cairo_scaled_font_t* font, const gdiplus::FaceMetrics& metrics, do
         Line rest;
         double shift = line.glyphs[last_break_glyph].x;
         rest.glyphs.assign(line.glyphs.begin() + last_break_glyph, line.glyphs.end());
+        rest.first_units.assign(line.first_units.begin() + last_break_glyph, line.first_units.end());
+        rest.advances.assign(line.advances.begin() + last_break_glyph, line.advances.end());
+        line.first_units.resize(last_break_glyph);
+        line.advances.resize(last_break_glyph);
         for (auto& g : rest.glyphs) g.x -= shift;
         rest.width = line.width - shift;
         rest.units = line.units - last_break_units;
@@ -163,6 +171,8 @@ Layout LayOut(cairo_scaled_font_t* font, const gdiplus::FaceMetrics& metrics, do
                      last_break_units = line.units;
     }
     line.glyphs.push_back(cairo_glyph_t{c == '\t' ? space_glyph : glyph, line.width, 0});
+    line.first_units.push_back(unit_offsets[i]);
+    line.advances.push_back(advance);
     line.width += advance;
     line.units += units;
     if (is_space) {
@@ -185,10 +195,20 @@ struct TextSetup {
   Graphics* graphics = nullptr;
   Font* font = nullptr;
   StringFormat* format = nullptr;
-  cairo_scaled_font_t* scaled = nullptr;
+  cairo_scaled_font_t* scaled = nullptr;  // for layout, in user space
+  cairo_font_options_t* options = nullptr;
   gdiplus::FaceMetrics metrics;
   double em = 0;
-  ~TextSetup() { cairo_scaled_font_destroy(scaled); }
+  ~TextSetup() {
+    cairo_scaled_font_destroy(scaled);
+    cairo_font_options_destroy(options);
+  }
+  // Drawing goes through the face and size, so cairo fits the glyphs to the real transform.
+  void SelectInto(cairo_t* cr) const {
+    cairo_set_font_face(cr, cairo_scaled_font_get_font_face(scaled));
+    cairo_set_font_size(cr, em);
+    cairo_set_font_options(cr, options);
+  }
 };
 
 // Checks the arguments and makes the scaled font in the graphics' user space.
@@ -222,7 +242,7 @@ Status Prepare(GpGraphics* graphics, const WCHAR* string, INT& length, const GpF
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   setup.scaled = cairo_scaled_font_create(gdiplus::FaceFor(setup.font->family.fontconfig_name, setup.font->style),
                                           &size, &identity, options);
-  cairo_font_options_destroy(options);
+  setup.options = options;
   return cairo_scaled_font_status(setup.scaled) == CAIRO_STATUS_SUCCESS ? Ok : GenericError;
 }
 
@@ -275,7 +295,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawString(GpGraphics* graphics, const WC
     cairo_rectangle(cr, layout->X, layout->Y, layout->Width, layout->Height);
     cairo_clip(cr);
   }
-  cairo_set_scaled_font(cr, setup.scaled);
+  setup.SelectInto(cr);
   gdiplus::SetSourceArgb(cr, fill->color);
   for (std::size_t i = 0; i < laid.lines.size(); ++i) {
     std::vector<cairo_glyph_t> glyphs = laid.lines[i].glyphs;
@@ -319,5 +339,90 @@ Status WINAPI Gdiplus::DllExports::GdipMeasureString(GpGraphics* graphics, const
                   static_cast<REAL>(height)};
   if (codepoints_fitted) *codepoints_fitted = laid.units_fitted;
   if (lines_filled) *lines_filled = static_cast<INT>(laid.lines.size());
+  return Ok;
+}
+
+Status WINAPI Gdiplus::DllExports::GdipMeasureCharacterRanges(GpGraphics* graphics, const WCHAR* string, INT length,
+                                                              const GpFont* font, const RectF& layout,
+                                                              const GpStringFormat* format, INT count,
+                                                              GpRegion** regions) {
+  TextSetup setup;
+  Status status = Prepare(graphics, string, length, font, &layout, format, setup);
+  if (status != Ok) return status;
+  if (setup.format == nullptr || regions == nullptr || count != static_cast<INT>(setup.format->ranges.size()))
+    return InvalidParameter;
+  for (INT i = 0; i < count; ++i)
+    if (Live<gdiplus::Region>(regions[i]) == nullptr) return InvalidParameter;
+  std::vector<int> unit_counts;
+  std::u32string text = Decode(string, length, setup.format->hotkey_prefix, unit_counts);
+  Layout laid = LayOut(setup.scaled, setup.metrics, setup.em, text, unit_counts, layout, setup.format);
+  std::vector<Placed> placed = Place(laid, layout, setup.format);
+  for (INT i = 0; i < count; ++i) {
+    const CharacterRange& range = setup.format->ranges[static_cast<std::size_t>(i)];
+    cairo_region_t* covered = cairo_region_create();
+    for (std::size_t line = 0; line < laid.lines.size(); ++line) {
+      const Line& l = laid.lines[line];
+      for (std::size_t g = 0; g < l.glyphs.size(); ++g) {
+        int unit = l.first_units[g];
+        if (unit < range.First || unit >= range.First + range.Length) continue;
+        cairo_matrix_t identity;
+        cairo_matrix_init_identity(&identity);
+        cairo_region_t* cell = gdiplus::RegionOfRect(placed[line].x + l.glyphs[g].x, placed[line].y,
+                                                     l.advances[g], laid.line_height, identity);
+        cairo_region_union(covered, cell);
+        cairo_region_destroy(cell);
+      }
+    }
+    auto* region = Live<gdiplus::Region>(regions[i]);
+    cairo_region_destroy(region->area);
+    region->area = covered;
+  }
+  return Ok;
+}
+
+Status WINAPI Gdiplus::DllExports::GdipDrawDriverString(GpGraphics* graphics, const UINT16* text, INT length,
+                                                        const GpFont* font, const GpBrush* brush,
+                                                        const PointF* positions, INT flags, const GpMatrix* matrix) {
+  gdiplus::Brush* fill = Live<gdiplus::Brush>(brush);
+  RectF anywhere{0, 0, 0, 0};
+  TextSetup setup;
+  Status status = Prepare(graphics, reinterpret_cast<const WCHAR*>(text), length, font, &anywhere, nullptr, setup);
+  if (status != Ok) return status;
+  const gdiplus::Matrix* transform = nullptr;
+  if (matrix != nullptr && (transform = Live<gdiplus::Matrix>(matrix)) == nullptr) return InvalidParameter;
+  if (transform != nullptr) {
+    cairo_matrix_t check = transform->m;
+    if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return InvalidParameter;
+  }
+  if (fill == nullptr || positions == nullptr) return InvalidParameter;
+  bool realized = (flags & DriverStringOptionsRealizedAdvance) != 0;
+  Shaper shaper{setup.scaled};
+  std::vector<cairo_glyph_t> glyphs;
+  double pen_x = positions[0].X, pen_y = positions[0].Y;
+  for (INT i = 0; i < length; ++i) {
+    unsigned long index = text[i];
+    double advance = 0;
+    if (flags & DriverStringOptionsCmapLookup) {
+      advance = shaper.Advance(text[i], &index);
+    } else {
+      cairo_glyph_t probe{index, 0, 0};
+      cairo_text_extents_t extents;
+      cairo_scaled_font_glyph_extents(setup.scaled, &probe, 1, &extents);
+      advance = extents.x_advance;
+    }
+    double x = realized ? pen_x : positions[i].X, y = realized ? pen_y : positions[i].Y;
+    glyphs.push_back(cairo_glyph_t{index, x, y});
+    pen_x = x + advance;
+  }
+  Graphics& g = *setup.graphics;
+  g.BeginDraw(true);
+  if (transform != nullptr) {
+    cairo_matrix_t m = transform->m;
+    cairo_transform(g.cr, &m);
+  }
+  setup.SelectInto(g.cr);
+  gdiplus::SetSourceArgb(g.cr, fill->color);
+  if (!glyphs.empty()) cairo_show_glyphs(g.cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  g.EndDraw();
   return Ok;
 }
