@@ -22,6 +22,28 @@ bool WithBlock(List<Record>& list, Call call) {
   return CheckStatus(status);
 }
 
+// The three corners of a destination parallelogram: upper-left, upper-right, lower-left.
+template <class PointT, class Value>
+List<PointT> ThreePoints(Value x1, Value y1, Value x2, Value y2, Value x3, Value y3) {
+  List<PointT> corners;
+  corners.Append(PointT{x1, y1});
+  corners.Append(PointT{x2, y2});
+  corners.Append(PointT{x3, y3});
+  return corners;
+}
+
+CombineMode ModeOr(const OptionalArg<std::int32_t>& mode, std::int32_t fallback) {
+  return static_cast<CombineMode>(mode.Or(fallback));
+}
+
+// UTF-16 units before the terminating zero of AnsiToUtf16's result.
+INT UnitsOf(const ByteSet& wide) {
+  const WCHAR* units = WideOf(wide);
+  INT length = 0;
+  while (units[length] != 0) ++length;
+  return length;
+}
+
 }  // namespace
 
 bool Graphics::Delete() {
@@ -128,10 +150,7 @@ bool Graphics::FillRectangle(const GdipObject& brush, float x, float y, float wi
 bool Graphics::DrawString(const Text& text, const Font& font, const GdipObject& brush, const RectF& layout,
                           const StringFormat* format) {
   ByteSet wide = AnsiToUtf16(text);
-  const WCHAR* units = WideOf(wide);
-  INT length = 0;
-  while (units[length] != 0) ++length;
-  return CheckStatus(GdipDrawString(TypedHandle, units, length, HandleOf<GpFont>(font), &layout,
+  return CheckStatus(GdipDrawString(TypedHandle, WideOf(wide), UnitsOf(wide), HandleOf<GpFont>(font), &layout,
                               HandleOf<GpStringFormat>(format), HandleOf<GpBrush>(brush)));
 }
 
@@ -466,4 +485,331 @@ bool Graphics::FillClosedCurve2I(const GdipObject& brush, List<Point>& list, flo
 
 bool Graphics::FillRegion(const GdipObject& brush, const GdipObject& region) {
   return CheckStatus(GdipFillRegion(TypedHandle, HandleOf<GpBrush>(brush), HandleOf<GpRegion>(region)));
+}
+
+bool Graphics::MeasureString(const Text& text, const Font& font, const RectF& layout, const StringFormat* format,
+                             RectF& box) {
+  ByteSet wide = AnsiToUtf16(text);
+  return CheckStatus(GdipMeasureString(TypedHandle, WideOf(wide), UnitsOf(wide), HandleOf<GpFont>(font), &layout,
+                                       HandleOf<GpStringFormat>(format), &box, nullptr, nullptr));
+}
+
+bool Graphics::MeasureCharacterRanges(const Text& text, const Font& font, const RectF& layout,
+                                      const StringFormat* format, std::int32_t count, List<Region>& regions) {
+  if (count < 0) return false;
+  ByteSet wide = AnsiToUtf16(text);
+  regions.Clear();
+  for (std::int32_t i = 0; i < count; ++i) regions.Append(Region());
+  std::vector<GpRegion*> handles;
+  for (Region& region : regions) {
+    region.Create();
+    handles.push_back(region.TypedHandle);
+  }
+  return CheckStatus(GdipMeasureCharacterRanges(TypedHandle, WideOf(wide), UnitsOf(wide), HandleOf<GpFont>(font),
+                                                layout, HandleOf<GpStringFormat>(format), count,
+                                                handles.empty() ? nullptr : handles.data()));
+}
+
+bool Graphics::DrawDriverString(const Text& text, const Font& font, const GdipObject& brush, List<PointF>& positions,
+                                OptionalArg<std::int32_t> flags, const GdipObject* matrix) {
+  ByteSet wide = AnsiToUtf16(text);
+  INT units = UnitsOf(wide);
+  std::int32_t options = flags.Or(DriverStringOptionsCmapLookup);
+  INT needed = (options & DriverStringOptionsRealizedAdvance) ? std::min<INT>(units, 1) : units;
+  if (positions.Count() < needed) {
+    LastStatus = InvalidParameter;
+    return false;
+  }
+  return WithBlock(positions, [&](PointF* block, INT) {
+    return GdipDrawDriverString(TypedHandle, reinterpret_cast<const UINT16*>(WideOf(wide)), units,
+                                HandleOf<GpFont>(font), HandleOf<GpBrush>(brush), block, options,
+                                HandleOf<GpMatrix>(matrix));
+  });
+}
+
+bool Graphics::SetTextContrast(std::uint32_t contrast) {
+  return CheckStatus(GdipSetTextContrast(TypedHandle, contrast));
+}
+
+std::uint32_t Graphics::GetTextContrast() {
+  return GdipGetValue<UINT>([&](UINT* out) { return GdipGetTextContrast(TypedHandle, out); });
+}
+
+bool Graphics::DrawImageAt(const Image& image, float x, float y) {
+  return CheckStatus(GdipDrawImage(TypedHandle, HandleOf<GpImage>(image), x, y));
+}
+
+bool Graphics::DrawImageAtI(const Image& image, std::int32_t x, std::int32_t y) {
+  return CheckStatus(GdipDrawImageI(TypedHandle, HandleOf<GpImage>(image), x, y));
+}
+
+bool Graphics::DrawCachedBitmap(const GdipObject& cached, float x, float y) {
+  return CheckStatus(GdipDrawCachedBitmap(TypedHandle, HandleOf<GpCachedBitmap>(cached), static_cast<INT>(x), static_cast<INT>(y)));
+}
+
+bool Graphics::DrawImageI(Image& image, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                          OptionalArg<std::int32_t> unit) {
+  auto* handle = HandleOf<GpImage>(image);
+  INT image_width = static_cast<INT>(image.GetWidth());
+  INT image_height = static_cast<INT>(image.GetHeight());
+  return CheckStatus(GdipDrawImageRectRectI(TypedHandle, handle, x, y, width, height, 0, 0, image_width, image_height,
+                                            static_cast<GpUnit>(unit.Or(UnitPixel)), nullptr, nullptr, nullptr));
+}
+
+bool Graphics::DrawImagePoints(const Image& image, float x1, float y1, float x2, float y2, float x3, float y3) {
+  List<PointF> corners = ThreePoints<PointF>(x1, y1, x2, y2, x3, y3);
+  return WithBlock(corners, [&](PointF* block, INT count) {
+    return GdipDrawImagePoints(TypedHandle, HandleOf<GpImage>(image), block, count);
+  });
+}
+
+bool Graphics::DrawImagePointsI(const Image& image, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                std::int32_t x3, std::int32_t y3) {
+  List<Point> corners = ThreePoints<Point>(x1, y1, x2, y2, x3, y3);
+  return WithBlock(corners, [&](Point* block, INT count) {
+    return GdipDrawImagePointsI(TypedHandle, HandleOf<GpImage>(image), block, count);
+  });
+}
+
+bool Graphics::DrawImagePointRect(const Image& image, float x, float y, float source_x, float source_y, float source_width,
+                          float source_height, OptionalArg<std::int32_t> unit) {
+  return CheckStatus(GdipDrawImagePointRect(TypedHandle, HandleOf<GpImage>(image), x, y, source_x, source_y, source_width, source_height,
+                                            static_cast<GpUnit>(unit.Or(UnitPixel))));
+}
+
+bool Graphics::DrawImagePointRectI(const Image& image, std::int32_t x, std::int32_t y, std::int32_t source_x, std::int32_t source_y,
+                           std::int32_t source_width, std::int32_t source_height, OptionalArg<std::int32_t> unit) {
+  return CheckStatus(GdipDrawImagePointRectI(TypedHandle, HandleOf<GpImage>(image), x, y, source_x, source_y, source_width, source_height,
+                                             static_cast<GpUnit>(unit.Or(UnitPixel))));
+}
+
+bool Graphics::DrawImageRectRectI(const Image& image, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                          std::int32_t source_x, std::int32_t source_y, std::int32_t source_width,
+                          std::int32_t source_height, OptionalArg<std::int32_t> unit, const ImageAttributes* attributes) {
+  return CheckStatus(GdipDrawImageRectRectI(TypedHandle, HandleOf<GpImage>(image), x, y, width, height, source_x, source_y, source_width,
+                                            source_height, static_cast<GpUnit>(unit.Or(UnitPixel)), HandleOf<GpImageAttributes>(attributes),
+                                            nullptr, nullptr));
+}
+
+bool Graphics::DrawImagePointsRect(const Image& image, float x1, float y1, float x2, float y2, float x3, float y3,
+                                   float source_x, float source_y, float source_width, float source_height,
+                                   OptionalArg<std::int32_t> unit, const ImageAttributes* attributes) {
+  List<PointF> corners = ThreePoints<PointF>(x1, y1, x2, y2, x3, y3);
+  return WithBlock(corners, [&](PointF* block, INT count) {
+    return GdipDrawImagePointsRect(TypedHandle, HandleOf<GpImage>(image), block, count, source_x, source_y,
+                                   source_width, source_height, static_cast<GpUnit>(unit.Or(UnitPixel)),
+                                   HandleOf<GpImageAttributes>(attributes), nullptr, nullptr);
+  });
+}
+
+bool Graphics::DrawImagePointsRectI(const Image& image, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                    std::int32_t y2, std::int32_t x3, std::int32_t y3, std::int32_t source_x,
+                                    std::int32_t source_y, std::int32_t source_width, std::int32_t source_height,
+                                    OptionalArg<std::int32_t> unit, const ImageAttributes* attributes) {
+  List<Point> corners = ThreePoints<Point>(x1, y1, x2, y2, x3, y3);
+  return WithBlock(corners, [&](Point* block, INT count) {
+    return GdipDrawImagePointsRectI(TypedHandle, HandleOf<GpImage>(image), block, count, source_x, source_y,
+                                    source_width, source_height, static_cast<GpUnit>(unit.Or(UnitPixel)),
+                                    HandleOf<GpImageAttributes>(attributes), nullptr, nullptr);
+  });
+}
+
+bool Graphics::EnumerateMetafileDestPoint(const Image& metafile, const PointF& destination,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return CheckStatus(GdipEnumerateMetafileDestPoint(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), destination, routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes)));
+}
+
+bool Graphics::EnumerateMetafileDestPointI(const Image& metafile, const Gdiplus::Point& destination,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return CheckStatus(GdipEnumerateMetafileDestPointI(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), destination, routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes)));
+}
+
+bool Graphics::EnumerateMetafileDestPoints(const Image& metafile, List<PointF>& destinations,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return WithBlock(destinations, [&](PointF* block, INT count) {
+    return GdipEnumerateMetafileDestPoints(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), block, count, routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes));
+  });
+}
+
+bool Graphics::EnumerateMetafileDestPointsI(const Image& metafile, List<Gdiplus::Point>& destinations,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return WithBlock(destinations, [&](Point* block, INT count) {
+    return GdipEnumerateMetafileDestPointsI(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), block, count, routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes));
+  });
+}
+
+bool Graphics::EnumerateMetafileDestRect(const Image& metafile, const RectF& destination,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return CheckStatus(GdipEnumerateMetafileDestRect(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), destination, routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes)));
+}
+
+bool Graphics::EnumerateMetafileDestRectI(const Image& metafile, const Gdiplus::Rect& destination,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return CheckStatus(GdipEnumerateMetafileDestRectI(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), destination, routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes)));
+}
+
+bool Graphics::EnumerateMetafileSrcRectDestPoint(const Image& metafile, const PointF& destination, const RectF& source, std::int32_t unit,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return CheckStatus(GdipEnumerateMetafileSrcRectDestPoint(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), destination, source, static_cast<Unit>(unit), routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes)));
+}
+
+bool Graphics::EnumerateMetafileSrcRectDestPointI(const Image& metafile, const Gdiplus::Point& destination, const Gdiplus::Rect& source, std::int32_t unit,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return CheckStatus(GdipEnumerateMetafileSrcRectDestPointI(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), destination, source, static_cast<Unit>(unit), routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes)));
+}
+
+bool Graphics::EnumerateMetafileSrcRectDestPoints(const Image& metafile, List<PointF>& destinations, const RectF& source, std::int32_t unit,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return WithBlock(destinations, [&](PointF* block, INT count) {
+    return GdipEnumerateMetafileSrcRectDestPoints(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), block, count, source, static_cast<Unit>(unit), routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes));
+  });
+}
+
+bool Graphics::EnumerateMetafileSrcRectDestPointsI(const Image& metafile, List<Gdiplus::Point>& destinations, const Gdiplus::Rect& source, std::int32_t unit,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return WithBlock(destinations, [&](Point* block, INT count) {
+    return GdipEnumerateMetafileSrcRectDestPointsI(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), block, count, source, static_cast<Unit>(unit), routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes));
+  });
+}
+
+bool Graphics::EnumerateMetafileSrcRectDestRect(const Image& metafile, const RectF& destination, const RectF& source, std::int32_t unit,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return CheckStatus(GdipEnumerateMetafileSrcRectDestRect(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), destination, source, static_cast<Unit>(unit), routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes)));
+}
+
+bool Graphics::EnumerateMetafileSrcRectDestRectI(const Image& metafile, const Gdiplus::Rect& destination, const Gdiplus::Rect& source, std::int32_t unit,
+                 EnumerateMetafileProc routine, OptionalArg<void*> data,
+                 const ImageAttributes* attributes) {
+  return CheckStatus(GdipEnumerateMetafileSrcRectDestRectI(TypedHandle, reinterpret_cast<const GpMetafile*>(metafile.GetNativeHandle()), destination, source, static_cast<Unit>(unit), routine, data.Or(nullptr), HandleOf<GpImageAttributes>(attributes)));
+}
+
+bool Graphics::SetClipGraphics(const Graphics& other, OptionalArg<std::int32_t> mode) {
+  return CheckStatus(GdipSetClipGraphics(TypedHandle, HandleOf<GpGraphics>(other), ModeOr(mode, 0)));
+}
+
+bool Graphics::SetClipPath(const GdipObject& path, OptionalArg<std::int32_t> mode) {
+  return CheckStatus(GdipSetClipPath(TypedHandle, HandleOf<GpPath>(path), ModeOr(mode, 0)));
+}
+
+bool Graphics::SetClipRect(float x, float y, float width, float height, OptionalArg<std::int32_t> mode) {
+  return CheckStatus(GdipSetClipRect(TypedHandle, x, y, width, height, ModeOr(mode, 0)));
+}
+
+bool Graphics::SetClipRectI(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, OptionalArg<std::int32_t> mode) {
+  return CheckStatus(GdipSetClipRectI(TypedHandle, x, y, width, height, ModeOr(mode, 0)));
+}
+
+bool Graphics::SetClipRegion(const Region& region, OptionalArg<std::int32_t> mode) {
+  return CheckStatus(GdipSetClipRegion(TypedHandle, HandleOf<GpRegion>(region), ModeOr(mode, 0)));
+}
+
+bool Graphics::SetClipHrgn(HRGN region, OptionalArg<std::int32_t> mode) {
+  return CheckStatus(GdipSetClipHrgn(TypedHandle, region, ModeOr(mode, 0)));
+}
+
+bool Graphics::ResetClip() {
+  return CheckStatus(GdipResetClip(TypedHandle));
+}
+
+bool Graphics::TranslateClip(float dx, float dy) {
+  return CheckStatus(GdipTranslateClip(TypedHandle, dx, dy));
+}
+
+bool Graphics::TranslateClipI(std::int32_t dx, std::int32_t dy) {
+  return CheckStatus(GdipTranslateClipI(TypedHandle, dx, dy));
+}
+
+bool Graphics::GetClip(const Region& region) {
+  return CheckStatus(GdipGetClip(TypedHandle, HandleOf<GpRegion>(region)));
+}
+
+RectF Graphics::GetClipBounds() {
+  RectF rect{0, 0, 0, 0};
+  CheckStatus(GdipGetClipBounds(TypedHandle, &rect));
+  return rect;
+}
+
+Rect Graphics::GetClipBoundsI() {
+  Rect rect{0, 0, 0, 0};
+  CheckStatus(GdipGetClipBoundsI(TypedHandle, &rect));
+  return rect;
+}
+
+RectF Graphics::GetVisibleClipBounds() {
+  RectF rect{0, 0, 0, 0};
+  CheckStatus(GdipGetVisibleClipBounds(TypedHandle, &rect));
+  return rect;
+}
+
+Rect Graphics::GetVisibleClipBoundsI() {
+  Rect rect{0, 0, 0, 0};
+  CheckStatus(GdipGetVisibleClipBoundsI(TypedHandle, &rect));
+  return rect;
+}
+
+bool Graphics::IsClipEmpty() {
+  return GdipGetValue<BOOL>([&](BOOL* out) { return GdipIsClipEmpty(TypedHandle, out); }) != FALSE;
+}
+
+bool Graphics::IsVisibleClipEmpty() {
+  return GdipGetValue<BOOL>([&](BOOL* out) { return GdipIsVisibleClipEmpty(TypedHandle, out); }) != FALSE;
+}
+
+bool Graphics::IsVisiblePoint(float x, float y) {
+  return GdipGetValue<BOOL>([&](BOOL* out) { return GdipIsVisiblePoint(TypedHandle, x, y, out); }) != FALSE;
+}
+
+bool Graphics::IsVisiblePointI(std::int32_t x, std::int32_t y) {
+  return GdipGetValue<BOOL>([&](BOOL* out) { return GdipIsVisiblePointI(TypedHandle, x, y, out); }) != FALSE;
+}
+
+bool Graphics::IsVisibleRect(float x, float y, float width, float height) {
+  return GdipGetValue<BOOL>([&](BOOL* out) { return GdipIsVisibleRect(TypedHandle, x, y, width, height, out); }) != FALSE;
+}
+
+bool Graphics::IsVisibleRectI(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+  return GdipGetValue<BOOL>([&](BOOL* out) { return GdipIsVisibleRectI(TypedHandle, x, y, width, height, out); }) != FALSE;
+}
+
+std::uint32_t Graphics::Save() {
+  return GdipGetValue<GraphicsState>([&](GraphicsState* out) { return GdipSaveGraphics(TypedHandle, out); });
+}
+
+bool Graphics::Restore(std::uint32_t state) {
+  return CheckStatus(GdipRestoreGraphics(TypedHandle, state));
+}
+
+std::uint32_t Graphics::BeginContainer(const RectF& destination, const RectF& source, OptionalArg<std::int32_t> unit) {
+  return GdipGetValue<GraphicsContainer>([&](GraphicsContainer* out) {
+    return GdipBeginContainer(TypedHandle, &destination, &source, static_cast<GpUnit>(unit.Or(0)), out);
+  });
+}
+
+std::uint32_t Graphics::BeginContainerI(const Rect& destination, const Rect& source, OptionalArg<std::int32_t> unit) {
+  return GdipGetValue<GraphicsContainer>([&](GraphicsContainer* out) {
+    return GdipBeginContainerI(TypedHandle, &destination, &source, static_cast<GpUnit>(unit.Or(0)), out);
+  });
+}
+
+std::uint32_t Graphics::BeginContainer2() {
+  return GdipGetValue<GraphicsContainer>([&](GraphicsContainer* out) { return GdipBeginContainer2(TypedHandle, out); });
+}
+
+bool Graphics::EndContainer(std::uint32_t state) {
+  return CheckStatus(GdipEndContainer(TypedHandle, state));
+}
+
+bool Graphics::Comment(const ByteSet& data) {
+  return CheckStatus(GdipComment(TypedHandle, static_cast<UINT>(data.size()), data.empty() ? nullptr : data.data()));
 }

@@ -7,6 +7,7 @@
 #include "gdiplus/gdip_object.h"
 #include "gdiplus/image.h"
 #include "gdiplus/pen.h"
+#include "gdiplus/region.h"
 #include "gdiplus/string_format.h"
 
 class Graphics : public GdipObject {
@@ -129,6 +130,107 @@ class Graphics : public GdipObject {
   bool FillClosedCurveI(const GdipObject& brush, List<Gdiplus::Point>& list);
   bool FillClosedCurve2I(const GdipObject& brush, List<Gdiplus::Point>& list, float tension, OptionalArg<std::int32_t> mode = {});
   bool FillRegion(const GdipObject& brush, const GdipObject& region);
+
+  // Text, images, metafiles, clipping, saved states and containers.
+  bool MeasureString(const Text& text, const Font& font, const RectF& layout, const StringFormat* format,
+                     RectF& box);
+  bool MeasureCharacterRanges(const Text& text, const Font& font, const RectF& layout, const StringFormat* format,
+                              std::int32_t count, List<Region>& regions);
+  // Needs a position for every UTF-16 unit of the text (one with RealizedAdvance); fewer are refused.
+  bool DrawDriverString(const Text& text, const Font& font, const GdipObject& brush, List<PointF>& positions,
+                        OptionalArg<std::int32_t> flags = {}, const GdipObject* matrix = nullptr);
+  bool SetTextContrast(std::uint32_t contrast);
+  std::uint32_t GetTextContrast();
+
+  bool DrawImageAt(const Image& image, float x, float y);
+  bool DrawImageAtI(const Image& image, std::int32_t x, std::int32_t y);
+  bool DrawCachedBitmap(const GdipObject& cached, float x, float y);
+  bool DrawImageI(Image& image, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                  OptionalArg<std::int32_t> unit = {});
+  bool DrawImagePoints(const Image& image, float x1, float y1, float x2, float y2, float x3, float y3);
+  bool DrawImagePointsI(const Image& image, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                        std::int32_t x3, std::int32_t y3);
+  bool DrawImagePointRect(const Image& image, float x, float y, float source_x, float source_y, float source_width,
+                          float source_height, OptionalArg<std::int32_t> unit = {});
+  bool DrawImagePointRectI(const Image& image, std::int32_t x, std::int32_t y, std::int32_t source_x, std::int32_t source_y,
+                           std::int32_t source_width, std::int32_t source_height, OptionalArg<std::int32_t> unit = {});
+  bool DrawImageRectRectI(const Image& image, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                          std::int32_t source_x, std::int32_t source_y, std::int32_t source_width,
+                          std::int32_t source_height, OptionalArg<std::int32_t> unit = {}, const ImageAttributes* attributes = nullptr);
+  bool DrawImagePointsRect(const Image& image, float x1, float y1, float x2, float y2, float x3, float y3,
+                           float source_x, float source_y, float source_width, float source_height,
+                           OptionalArg<std::int32_t> unit = {}, const ImageAttributes* attributes = nullptr);
+  bool DrawImagePointsRectI(const Image& image, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                            std::int32_t x3, std::int32_t y3, std::int32_t source_x, std::int32_t source_y,
+                            std::int32_t source_width, std::int32_t source_height, OptionalArg<std::int32_t> unit = {},
+                            const ImageAttributes* attributes = nullptr);
+
+  bool EnumerateMetafileDestPoint(const Image& metafile, const PointF& destination,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileDestPointI(const Image& metafile, const Gdiplus::Point& destination,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileDestPoints(const Image& metafile, List<PointF>& destinations,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileDestPointsI(const Image& metafile, List<Gdiplus::Point>& destinations,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileDestRect(const Image& metafile, const RectF& destination,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileDestRectI(const Image& metafile, const Gdiplus::Rect& destination,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestPoint(const Image& metafile, const PointF& destination, const RectF& source, std::int32_t unit,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestPointI(const Image& metafile, const Gdiplus::Point& destination, const Gdiplus::Rect& source, std::int32_t unit,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestPoints(const Image& metafile, List<PointF>& destinations, const RectF& source, std::int32_t unit,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestPointsI(const Image& metafile, List<Gdiplus::Point>& destinations, const Gdiplus::Rect& source, std::int32_t unit,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestRect(const Image& metafile, const RectF& destination, const RectF& source, std::int32_t unit,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestRectI(const Image& metafile, const Gdiplus::Rect& destination, const Gdiplus::Rect& source, std::int32_t unit,
+                 Gdiplus::EnumerateMetafileProc routine, OptionalArg<void*> data = {},
+                 const ImageAttributes* attributes = nullptr);
+
+  bool SetClipGraphics(const Graphics& other, OptionalArg<std::int32_t> mode = {});
+  bool SetClipPath(const GdipObject& path, OptionalArg<std::int32_t> mode = {});
+  bool SetClipRect(float x, float y, float width, float height, OptionalArg<std::int32_t> mode = {});
+  bool SetClipRectI(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, OptionalArg<std::int32_t> mode = {});
+  bool SetClipRegion(const Region& region, OptionalArg<std::int32_t> mode = {});
+  bool SetClipHrgn(HRGN region, OptionalArg<std::int32_t> mode = {});
+  bool ResetClip();
+  bool TranslateClip(float dx, float dy);
+  bool TranslateClipI(std::int32_t dx, std::int32_t dy);
+  bool GetClip(const Region& region);
+  RectF GetClipBounds();
+  Gdiplus::Rect GetClipBoundsI();
+  RectF GetVisibleClipBounds();
+  Gdiplus::Rect GetVisibleClipBoundsI();
+  bool IsClipEmpty();
+  bool IsVisibleClipEmpty();
+  bool IsVisiblePoint(float x, float y);
+  bool IsVisiblePointI(std::int32_t x, std::int32_t y);
+  bool IsVisibleRect(float x, float y, float width, float height);
+  bool IsVisibleRectI(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+
+  std::uint32_t Save();
+  bool Restore(std::uint32_t state);
+  std::uint32_t BeginContainer(const RectF& destination, const RectF& source, OptionalArg<std::int32_t> unit = {});
+  std::uint32_t BeginContainerI(const Gdiplus::Rect& destination, const Gdiplus::Rect& source,
+                                OptionalArg<std::int32_t> unit = {});
+  std::uint32_t BeginContainer2();
+  bool EndContainer(std::uint32_t state);
+  bool Comment(const ByteSet& data);
 
   Gdiplus::GpGraphics* TypedHandle = nullptr;
   HDC TargetDc = nullptr;

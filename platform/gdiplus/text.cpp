@@ -349,7 +349,8 @@ Status WINAPI Gdiplus::DllExports::GdipMeasureCharacterRanges(GpGraphics* graphi
   TextSetup setup;
   Status status = Prepare(graphics, string, length, font, &layout, format, setup);
   if (status != Ok) return status;
-  if (setup.format == nullptr || regions == nullptr || count != static_cast<INT>(setup.format->ranges.size()))
+  if (setup.format == nullptr || (count > 0 && regions == nullptr) ||
+      count != static_cast<INT>(setup.format->ranges.size()))
     return InvalidParameter;
   for (INT i = 0; i < count; ++i)
     if (Live<gdiplus::Region>(regions[i]) == nullptr) return InvalidParameter;

@@ -2,6 +2,7 @@
 
 #include "gdiplus/graphics.h"
 #include "tests/gdiplus/wrapper_fixture.h"
+#include "tests/platform/gdiplus/image_fixtures.h"
 
 namespace {
 
@@ -121,6 +122,100 @@ TEST_F(SurfaceTest, PathsThroughAnyWrapper) {
   EXPECT_FALSE(graphics_.DrawPath(pen_, empty));
   EXPECT_FALSE(graphics_.FillRegion(black_, empty));
   GdipDeletePath(raw);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, ImagesOnThreePointsAndCachedBitmaps) {
+  graphics_.Clear();
+  Image picture;
+  fixtures::Bytes png = fixtures::Png(10, 10);
+  ASSERT_TRUE(picture.LoadFromBytes(ByteSet(png.begin(), png.end())));
+  ASSERT_TRUE(graphics_.DrawImagePoints(picture, 0, 0, 100, 0, 0, 50));
+  EXPECT_EQ(Pixel(10, 10), 0xffff0000u);  // upright: red top-left quadrant
+  EXPECT_EQ(Pixel(90, 40), 0xffffffffu);  // white bottom-right quadrant
+  graphics_.Clear(0xff000000u);
+  ASSERT_TRUE(graphics_.DrawImagePoints(picture, 0, 0, 100, 0, 20, 50));  // sheared to the right
+  EXPECT_EQ(Pixel(2, 45), 0xff000000u);
+  EXPECT_EQ(Pixel(25, 45), 0xff0000ffu);
+
+  graphics_.Clear();
+  Gdiplus::GpCachedBitmap* raw = nullptr;
+  ASSERT_EQ(GdipCreateCachedBitmap(reinterpret_cast<Gdiplus::GpBitmap*>(picture.GetNativeHandle()),
+                                   graphics_.TypedHandle, &raw),
+            Gdiplus::Ok);
+  Holder cached;
+  cached.SetNativeHandle(raw);
+  ASSERT_TRUE(graphics_.DrawCachedBitmap(cached, 10.7f, -3.9f));  // at (10, -3)
+  EXPECT_EQ(Pixel(10, 0), 0xffff0000u);
+  EXPECT_EQ(Pixel(9, 0), 0xffffffffu);
+  EXPECT_EQ(Pixel(10, 1), 0xffff0000u);
+  EXPECT_EQ(Pixel(10, 2), 0xff0000ffu);  // row 5 of the picture: its lower half
+  GdipDeleteCachedBitmap(raw);
+}
+
+TEST_F(SurfaceTest, ClipStatesAndContainersThroughTheWrapper) {
+  Graphics empty;
+  RectF bounds = empty.GetClipBounds();
+  EXPECT_EQ(bounds.Width, 0.0f);
+  EXPECT_EQ(LastStatus, Gdiplus::InvalidParameter);
+  EXPECT_EQ(empty.Save(), 0u);
+  EXPECT_EQ(empty.BeginContainer2(), 0u);
+
+  ASSERT_TRUE(graphics_.SetClipRect(0, 0, 50, 50));
+  ASSERT_TRUE(graphics_.SetClipRect(10, 10, 5, 5));  // replaces when the mode is omitted
+  EXPECT_EQ(graphics_.GetClipBounds().X, 10.0f);
+  EXPECT_FALSE(graphics_.IsVisiblePoint(30, 30));
+  Region clip;
+  clip.Create();
+  ASSERT_TRUE(graphics_.GetClip(clip));
+  EXPECT_EQ(clip.GetBounds(graphics_).Width, 5.0f);
+  Region none;
+  EXPECT_FALSE(graphics_.GetClip(none));
+  std::uint32_t state = graphics_.Save();
+  ASSERT_NE(state, 0u);
+  graphics_.ResetClip();
+  EXPECT_TRUE(graphics_.IsVisiblePoint(30, 30));
+  ASSERT_TRUE(graphics_.Restore(state));
+  EXPECT_FALSE(graphics_.IsVisiblePoint(30, 30));
+  EXPECT_TRUE(graphics_.Comment({}));
+}
+
+TEST_F(SurfaceTest, CharacterRangesAndDriverStrings) {
+  Font font;
+  ASSERT_TRUE(font.CreateByName("Arial", 12.0f, {}, 2));
+  StringFormat format;
+  format.Create();
+  List<CharacterRange> ranges;
+  ranges.Append(CharacterRange{0, 2});
+  ranges.Append(CharacterRange{4, 2});
+  format.SetMeasurableCharacterRanges(ranges);
+  List<Region> regions;
+  regions.Append(Region());
+  EXPECT_FALSE(graphics_.MeasureCharacterRanges("abcdef", font, RectF{0, 0, 100, 20}, &format, -1, regions));
+  EXPECT_EQ(regions.Count(), 1);
+  ASSERT_TRUE(graphics_.MeasureCharacterRanges("abcdef", font, RectF{0, 0, 100, 20}, &format, 2, regions));
+  ASSERT_EQ(regions.Count(), 2);
+  RectF first = regions[1].GetBounds(graphics_), second = regions[2].GetBounds(graphics_);
+  EXPECT_GT(first.Width, 0.0f);
+  EXPECT_GT(second.X, first.X + first.Width);
+  StringFormat no_ranges;
+  no_ranges.Create();
+  EXPECT_TRUE(graphics_.MeasureCharacterRanges("abc", font, RectF{0, 0, 100, 20}, &no_ranges, 0, regions));
+  EXPECT_TRUE(regions.IsEmpty());
+
+  graphics_.Clear();
+  List<PointF> positions;
+  positions.Append(PointF{5, 20});
+  EXPECT_FALSE(graphics_.DrawDriverString("Hi", font, black_, positions));  // two units, one position
+  EXPECT_EQ(LastStatus, Gdiplus::InvalidParameter);
+  positions.Append(PointF{40, 20});
+  ASSERT_TRUE(graphics_.DrawDriverString("Hi", font, black_, positions));
+  RectF measured{};
+  ASSERT_TRUE(graphics_.MeasureString("Hi", font, RectF{0, 0, 0, 0}, nullptr, measured));
+  EXPECT_GT(measured.Width, 0.0f);
 }
 
 }  // namespace
