@@ -369,12 +369,12 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     return 0;
   }
   if (msg->message == WM_TIMER && msg->lParam) {
+    // Only a routine of a live timer runs; it may set or kill timers, so it is called outside the search.
+    TIMERPROC routine = nullptr;
     for (const Timer& timer : queue().timers)
-      if (timer.hwnd == msg->hwnd && timer.id == msg->wParam &&
-          reinterpret_cast<LPARAM>(timer.proc) == msg->lParam) {
-        timer.proc(msg->hwnd, WM_TIMER, msg->wParam, NowMs());
-        return 0;
-      }
+      if (timer.hwnd == msg->hwnd && timer.id == msg->wParam && reinterpret_cast<LPARAM>(timer.proc) == msg->lParam)
+        routine = timer.proc;
+    if (routine) routine(msg->hwnd, WM_TIMER, msg->wParam, NowMs());
     return 0;
   }
   Window* window = FindWindowRecord(msg->hwnd);

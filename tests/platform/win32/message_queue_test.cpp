@@ -124,3 +124,25 @@ TEST_F(WindowTest, SetTimerWithTheSameIdReplacesTheRunningTimer) {
   win32::RunMessagesFor(80);
   EXPECT_EQ(CountOf(WM_TIMER), 0);
 }
+
+static HWND g_fade_window = nullptr;
+static int g_fade_steps = 0;
+// As a fade-in does: each step may restart or kill its own timer, and sets another.
+static void CALLBACK FadeStep(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  ++g_fade_steps;
+  SetTimer(hwnd, id + 1, 20, nullptr);
+  if (g_fade_steps >= 3) KillTimer(hwnd, id);
+  else SetTimer(hwnd, id, 20, FadeStep);
+  g_fade_window = hwnd;
+}
+
+TEST_F(WindowTest, TimerRoutineMaySetAndKillTimers) {
+  HWND top = Top(0, 0, 10, 10);
+  g_fade_steps = 0;
+  SetTimer(top, 1988, 20, FadeStep);
+  win32::RunMessagesFor(200);
+  EXPECT_EQ(g_fade_steps, 3);
+  EXPECT_EQ(g_fade_window, top);
+  EXPECT_FALSE(KillTimer(top, 1988));
+  EXPECT_TRUE(KillTimer(top, 1989));
+}
