@@ -7,6 +7,7 @@
 #include "app/mobile_page.h"
 #include "app/program.h"
 #include "app/train_page.h"
+#include "frame/skin_frame.h"
 #include "platform/runtime/runtime.h"
 
 void RegisterEventRoutines() {
@@ -21,4 +22,7 @@ void RegisterEventRoutines() {
   RegisterEventRoutine("QueryLandline", QueryLandline);
   RegisterEventRoutine("SizeTrainList", SizeTrainList);
   RegisterEventRoutine("QueryTrains", QueryTrains);
+  RegisterEventRoutine("OnChooserCreated", OnChooserCreated);
+  RegisterEventRoutine("OnChooserSizeChanged", OnChooserSizeChanged);
+  RegisterEventRoutine("OnChooserDestroy", OnChooserDestroy);
 }

@@ -1,239 +1,202 @@
 #include "frame/skin_frame.h"
 
-#include <memory>
-#include <vector>
-
-#include "gdiplus/graphics.h"
-#include "gdiplus/image.h"
-#include "platform/controls/controls.h"
+#include "frame/frame_state.h"
+#include "frame/pictures.h"
+#include "platform/runtime/gbk.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/text.h"
 #include "platform/win32/win32.h"
+
+std::unique_ptr<SkinFrameGlobals> SkinFrameState;
 
 namespace {
 
-const int kTabLeft = 9;
-const int kTabTop = 31;
-const int kTabStep = 76;
-const int kTabWidth = 76;
-const int kTabHeight = 71;
-const int kHeaderBottom = 103;
-const COLORREF kHeaderColour = RGB(38, 110, 190);
-const COLORREF kSelectedTabColour = RGB(88, 150, 220);
-const COLORREF kCaptionColour = RGB(255, 255, 255);
-
-struct PageTab {
-  RECT rect;
-  Text caption;
-  HWND page = nullptr;
-  TabHandler handler = nullptr;
-  int state = 0;  // 2 when selected
-  std::shared_ptr<Image> icon;
-};
-
-struct FrameRecord {
-  HWND window = nullptr;
-  WNDPROC original_proc = nullptr;
-  HWND container = nullptr;
-  HWND shown_page = nullptr;
-  Text title;
-  Image title_icon;
-  Text status_text;
-  COLORREF status_colour = 0;
-  int width = 0;
-  int height = 0;
-  std::vector<PageTab> tabs;
-};
-
-std::unique_ptr<FrameRecord> FrameState;
-
-RECT CloseButtonRect() { return {FrameState->width - 45, 0, FrameState->width - 6, 19}; }
-RECT StatusRect() { return {4, FrameState->height - 27, FrameState->width - 1, FrameState->height - 2}; }
-
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &rect, brush);
-  DeleteObject(brush);
+// A Config.ini value: empty once spaces are removed gives 0, anything else its number.
+std::int64_t ConfigNumber(const Text& value) {
+  if (RemoveSpaces(value).empty()) return 0;
+  return TextToInt64(value);
 }
 
-void DrawLabel(HDC dc, const Text& text, RECT rect, COLORREF colour, UINT format) {
-  SetTextColor(dc, colour);
-  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
+void LoadButton(TitleButton& button, FramePicture normal, FramePicture hover, FramePicture pressed,
+                const Text& name) {
+  button.NormalImage.LoadFromBytes(PictureBytes(normal));
+  button.HoverImage.LoadFromBytes(PictureBytes(hover));
+  button.PressedImage.LoadFromBytes(PictureBytes(pressed));
+  button.Name = name;
+  button.Handler = DefaultHandler;
 }
 
-void ShowSelectedPage() {
-  HWND selected = nullptr;
-  for (const PageTab& tab : FrameState->tabs) {
-    if (tab.state == 2) {
-      selected = tab.page;
-      break;
-    }
+void ClearButton(TitleButton& button) {
+  button.NormalImage.Dispose();
+  button.HoverImage.Dispose();
+  button.PressedImage.Dispose();
+  button.Name.clear();
+  button.Handler = nullptr;
+}
+
+// Close first, then the optional buttons that were asked for, in their fixed order; the
+// skin button always sits in slot 6.
+void BuildTitleButtons() {
+  SkinFrameGlobals& g = Fg();
+  const FrameRecord& frame = g.FrameState;
+  LoadButton(g.Button(1), FramePicture::CloseNormal, FramePicture::CloseHover, FramePicture::ClosePressed,
+             GBK("关闭按钮"));
+  int n = 1;
+  struct Optional {
+    std::int32_t wanted;
+    FramePicture normal, hover, pressed;
+    Text name;
+  };
+  const Optional optional[] = {
+      {frame.HasMaximize, FramePicture::MaxNormal, FramePicture::MaxHover, FramePicture::MaxPressed, GBK("最大化按钮")},
+      {frame.HasMinimize, FramePicture::MinNormal, FramePicture::MinHover, FramePicture::MinPressed, GBK("最小化按钮")},
+      {frame.HasMenu, FramePicture::MenuNormal, FramePicture::MenuHover, FramePicture::MenuPressed, GBK("菜单按钮")},
+      {frame.HasHelp, FramePicture::HelpNormal, FramePicture::HelpHover, FramePicture::HelpPressed, GBK("帮助按钮")},
+  };
+  for (const Optional& button : optional) {
+    if (button.wanted != 1) continue;
+    n += 1;
+    LoadButton(g.Button(n), button.normal, button.hover, button.pressed, button.name);
   }
-  if (selected == nullptr) return;
-  if (FrameState->shown_page != nullptr && FrameState->shown_page != selected && IsWindow(FrameState->shown_page))
-    ShowWindow(FrameState->shown_page, SW_HIDE);
-  RECT container;
-  GetClientRect(FrameState->container, &container);
-  MoveWindow(selected, 0, 0, container.right, container.bottom, TRUE);
-  ShowWindow(selected, SW_SHOW);
-  FrameState->shown_page = selected;
+  for (int slot = n + 1; slot <= 5; ++slot) ClearButton(g.Button(slot));
+  LoadButton(g.Button(kSkinButtonSlot), FramePicture::SkinIcon, FramePicture::SkinHover, FramePicture::SkinPressed,
+             GBK("换肤按钮"));
 }
 
-void Paint(HWND window) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
-  const int w = FrameState->width;
-  const int h = FrameState->height;
-  FillColour(dc, {0, 0, w, kHeaderBottom}, kHeaderColour);
-  FillColour(dc, {0, kHeaderBottom, 4, h}, kHeaderColour);
-  FillColour(dc, {w - 4, kHeaderBottom, w, h}, kHeaderColour);
-  FillColour(dc, {0, h - 27, w, h}, kHeaderColour);
-  Graphics pictures;
-  if (pictures.CreateFromHDC(dc)) {
-    pictures.DrawImage(FrameState->title_icon, 10, 7, 16, 16);
-    for (const PageTab& tab : FrameState->tabs) {
-      if (tab.state == 2) FillColour(dc, tab.rect, kSelectedTabColour);
-      if (tab.icon) pictures.DrawImage(*tab.icon, static_cast<float>(tab.rect.left), kTabTop, 76, 51);
-    }
-    pictures.Delete();
-  }
-  HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SetBkMode(dc, TRANSPARENT);
-  DrawLabel(dc, FrameState->title, {30, 4, w - 60, 24}, kCaptionColour, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  DrawLabel(dc, "X", CloseButtonRect(), kCaptionColour, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  for (const PageTab& tab : FrameState->tabs) {
-    RECT caption = {tab.rect.left, tab.rect.bottom - 22, tab.rect.right, tab.rect.bottom - 4};
-    DrawLabel(dc, tab.caption, caption, kCaptionColour, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  }
-  RECT status = StatusRect();
-  status.left += 6;
-  DrawLabel(dc, FrameState->status_text, status, FrameState->status_colour, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  SelectObject(dc, old_font);
-  EndPaint(window, &paint);
-  ShowSelectedPage();
+void SetUpFrame(HWND window, const Text& icon_path, int min_width, int min_height, bool has_maximize,
+                bool has_minimize, bool has_help, bool has_menu, bool resizable, int skin, COLORREF back_colour) {
+  SkinFrameGlobals& g = Fg();
+  FrameRecord& frame = g.FrameState;
+  frame.Window = window;
+  frame.IconBytes = ReadWholeFile(icon_path);
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  frame.Width = rect.right - rect.left;
+  frame.Height = rect.bottom - rect.top;
+  char title[255] = {};
+  GetWindowTextA(window, title, 255);
+  frame.Title = RemoveSpaces(title);
+  frame.MinWidth = min_width;
+  frame.MinHeight = min_height;
+  frame.HasMaximize = has_maximize ? 1 : 0;
+  frame.HasMinimize = has_minimize ? 1 : 0;
+  frame.HasHelp = has_help ? 1 : 0;
+  frame.HasMenu = has_menu ? 1 : 0;
+  frame.Resizable = resizable ? 1 : 0;
+  g.TabHoverOverlay.LoadFromBytes(PictureBytes(FramePicture::TabHover));
+  g.TabSelectedOverlay.LoadFromBytes(PictureBytes(FramePicture::TabSelected));
+  BuildTitleButtons();
+  g.FrameHook.Hook(window, FrameWindowProc);
+  if (skin == 0 && back_colour == 0)
+    ApplySkin(1, {});
+  else
+    ApplySkin(skin, back_colour);
 }
 
-void Repaint() {
-  if (FrameState->window != nullptr)
-    RedrawWindow(FrameState->window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+TitleButton* ButtonNamed(const Text& name) {
+  if (SkinFrameState == nullptr) return nullptr;
+  for (TitleButton& button : Fg().TitleButtons)
+    if (button.Name == name) return &button;
+  return nullptr;
 }
 
-void SelectTab(std::size_t index) {
-  for (std::size_t i = 0; i < FrameState->tabs.size(); ++i) FrameState->tabs[i].state = i == index ? 2 : 0;
-  Repaint();
-  if (FrameState->tabs[index].handler != nullptr) FrameState->tabs[index].handler(static_cast<int>(index) + 1);
-}
-
-LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (FrameState == nullptr) return DefWindowProcA(window, message, wparam, lparam);
-  WNDPROC original = FrameState->original_proc;
-  switch (message) {
-    case WM_PAINT:
-      Paint(window);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_LBUTTONDOWN: {
-      int x = GET_X_LPARAM(lparam);
-      int y = GET_Y_LPARAM(lparam);
-      if (Inside(CloseButtonRect(), x, y)) {
-        EndProgram(0);
-        return 0;
-      }
-      for (std::size_t i = 0; i < FrameState->tabs.size(); ++i) {
-        if (Inside(FrameState->tabs[i].rect, x, y)) {
-          if (FrameState->tabs[i].state != 2) SelectTab(i);
-          return 0;
-        }
-      }
-      if (y < kHeaderBottom) {
-        ReleaseCapture();
-        SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, lparam);
-        return 0;
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  return CallWindowProcA(original, window, message, wparam, lparam);
+void SetButtonHandler(const Text& name, ButtonHandler handler) {
+  if (TitleButton* button = ButtonNamed(name)) button->Handler = handler;
 }
 
 }  // namespace
 
-void InitSkinFrameGlobals() { FrameState = std::make_unique<FrameRecord>(); }
-void FreeSkinFrameGlobals() { FrameState.reset(); }
-
-Text CurrentStatusText() { return FrameState == nullptr ? Text() : FrameState->status_text; }
-
-POINT CloseButtonCentre() {
-  if (FrameState == nullptr) return {0, 0};
-  RECT close = CloseButtonRect();
-  return {(close.left + close.right) / 2, (close.top + close.bottom) / 2};
+void InitSkinFrameGlobals() {
+  SkinFrameState = std::make_unique<SkinFrameGlobals>();
+  SkinFrameState->PageContainer.Initialise();
 }
 
-void SkinFrame::Attach(HWND window, const Text& icon_path, int /*min_width*/, int /*min_height*/,
-                       bool /*has_maximize*/, bool /*has_minimize*/, bool /*has_help*/, bool /*has_menu*/,
-                       bool /*resizable*/, OptionalArg<int> /*skin*/, OptionalArg<COLORREF> /*back_colour*/) {
-  if (FrameState == nullptr || !IsWindow(window)) return;
-  FrameState->window = window;
-  FrameState->title_icon.LoadFromBytes(ReadWholeFile(icon_path));
-  RECT rect;
-  GetWindowRect(window, &rect);
-  FrameState->width = rect.right - rect.left;
-  FrameState->height = rect.bottom - rect.top;
-  char title[255] = {};
-  GetWindowTextA(window, title, sizeof title);
-  for (const char* c = title; *c != '\0'; ++c)
-    if (*c != ' ') FrameState->title += *c;
-  FrameState->original_proc =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameWindowProc)));
-  FrameState->container = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | SS_NOTIFY, 4,
-                                          kHeaderBottom, FrameState->width - 8, FrameState->height - 130, window,
-                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)), GetModuleHandleA(nullptr),
-                                          nullptr);
-  Repaint();
+void FreeSkinFrameGlobals() { SkinFrameState.reset(); }
+
+void SkinFrame::Attach(HWND window, const Text& icon_path, int min_width, int min_height, bool has_maximize,
+                       bool has_minimize, bool has_help, bool has_menu, bool resizable, OptionalArg<int> skin,
+                       OptionalArg<COLORREF> back_colour) {
+  if (SkinFrameState == nullptr || window == nullptr) return;
+  int skin_number = skin.value;
+  if (!skin.given) skin_number = static_cast<int>(ConfigNumber(ReadIniText(ConfigPath(), "Skin", "BackGround")));
+  COLORREF colour = back_colour.value;
+  if (!back_colour.given) {
+    Text fallback = IntToText(Fg().CurrentSkin.BackColor);
+    colour = static_cast<COLORREF>(ConfigNumber(ReadIniText(ConfigPath(), "Skin", "BackColor", fallback)));
+  }
+  SetUpFrame(window, icon_path, min_width, min_height, has_maximize, has_minimize, has_help, has_menu, resizable,
+             skin_number, colour);
 }
 
 void SkinFrame::AddPage(const Text& caption, const ByteSet& picture, OptionalArg<HWND> page,
                         OptionalArg<TabHandler> handler) {
-  if (FrameState == nullptr) return;
-  PageTab tab;
-  int n = static_cast<int>(FrameState->tabs.size());
-  int left = kTabLeft + kTabStep * n;
-  tab.rect = {left, kTabTop, left + kTabWidth, kTabTop + kTabHeight};
-  tab.caption = caption;
-  tab.page = page.given ? page.value : nullptr;
-  tab.handler = handler.given ? handler.value : nullptr;
-  if (tab.page != nullptr) {
-    ShowWindow(tab.page, SW_HIDE);
-    SetWindowPos(tab.page, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowLongPtrA(tab.page, GWL_STYLE, 0x54010080);
-    SetWindowLongPtrA(tab.page, GWL_EXSTYLE, 0);
-    SetParent(tab.page, FrameState->container);
-    MoveWindow(tab.page, 0, 0, 0, 0, TRUE);
-  }
-  tab.icon = std::make_shared<Image>();
-  tab.icon->LoadFromBytes(picture);
-  FrameState->tabs.push_back(tab);
-  Repaint();
+  if (!FrameReady()) return;
+  SkinFrameGlobals& g = Fg();
+  const int n = static_cast<int>(g.PageTabs.size());
+  auto tab = std::make_unique<PageTab>();
+  tab->Rect = {9 + 76 * n, 31, 76, 71};
+  tab->CaptionBox = RectF{static_cast<float>(22 + 74 * n), 82.0f, 0.0f, 0.0f};
+  tab->Caption = caption;
+  tab->Page = page.given ? page.value : nullptr;
+  tab->Handler = handler.given && handler.value != nullptr ? handler.value : DefaultTabHandler;
+  // The page becomes a child of the container, visible but 0 x 0 until its tab shows it.
+  HWND window = tab->Page;
+  ShowWindow(window, SW_HIDE);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowLongPtrA(window, GWL_STYLE, 0x54010080);
+  SetWindowLongPtrA(window, GWL_EXSTYLE, 0);
+  SetParent(window, g.PageContainer.Handle());
+  MoveWindow(window, 0, 0, 0, 0, TRUE);
+  g.PageTabs.push_back(std::move(tab));
+  g.PageTabs.back()->Icon.LoadFromBytes(picture);
+  g.PageCount += 1;
+  RepaintFrame();
 }
 
 void SkinFrame::SelectPage(const Text& caption) {
-  if (FrameState == nullptr) return;
-  Text key;
-  for (char c : caption)
-    if (c != ' ') key += c;
-  for (PageTab& tab : FrameState->tabs) tab.state = tab.caption == key ? 2 : 0;
-  Repaint();
+  if (!FrameReady()) return;
+  const Text key = RemoveSpaces(caption);
+  for (auto& tab : Fg().PageTabs) tab->State = tab->Caption == key ? 2 : 0;
+  RepaintFrame();
 }
 
+void SkinFrame::RemovePage(const Text& caption) {
+  if (!FrameReady()) return;
+  SkinFrameGlobals& g = Fg();
+  const Text key = RemoveSpaces(caption);
+  for (std::size_t k = 0; k < g.PageTabs.size(); ++k) {
+    if (g.PageTabs[k]->Caption != key) continue;
+    g.PageTabs.erase(g.PageTabs.begin() + static_cast<std::ptrdiff_t>(k));
+    g.PageCount -= 1;
+    for (std::size_t later = k; later < g.PageTabs.size(); ++later) {
+      g.PageTabs[later]->Rect.x -= 76;
+      g.PageTabs[later]->CaptionBox.X -= 74;
+    }
+    break;
+  }
+  RepaintFrame();
+}
+
+void SkinFrame::Refresh() {
+  if (FrameReady()) RepaintFrame();
+}
+
+void SkinFrame::SetHelpHandler(ButtonHandler handler) { SetButtonHandler(GBK("帮助按钮"), handler); }
+void SkinFrame::SetMenuHandler(ButtonHandler handler) { SetButtonHandler(GBK("菜单按钮"), handler); }
+void SkinFrame::SetMaximizeHandler(ButtonHandler handler) { SetButtonHandler(GBK("最大化按钮"), handler); }
+void SkinFrame::SetMinimizeHandler(ButtonHandler handler) { SetButtonHandler(GBK("最小化按钮"), handler); }
+void SkinFrame::SetCloseHandler(ButtonHandler handler) { SetButtonHandler(GBK("关闭按钮"), handler); }
+
 void SkinFrame::SetStatusText(const Text& text, OptionalArg<COLORREF> colour) {
-  if (FrameState == nullptr) return;
-  FrameState->status_text = text;
-  FrameState->status_colour = colour.given ? colour.value : 0;
-  if (FrameState->window == nullptr) return;
-  RECT status = StatusRect();
-  RedrawWindow(FrameState->window, &status, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (!FrameReady()) return;
+  // An omitted colour arrives as black: the skin's text colour returns with the next full paint.
+  DrawStatusText(text, colour.given ? colour.value : COLORREF{0});
+}
+
+Text CurrentStatusText() { return SkinFrameState == nullptr ? Text() : Fg().FrameState.StatusText; }
+
+POINT CloseButtonCentre() {
+  if (SkinFrameState == nullptr) return {0, 0};
+  const PixelRect& close = Fg().Button(1).Rect;
+  return {close.x + close.width / 2, close.y + close.height / 2};
 }
