@@ -121,3 +121,20 @@ TEST_F(LandlinePage, TypedKeysAreEncodedInTheUrls) {
 }
 
 }  // namespace
+
+namespace {
+
+// The area-code page as the stand-in phone-directory site writes it.
+TEST(LandlinePageOnTheStandIn, AreaCodePageGivesCityAndPlaces) {
+  ProgramSession session;
+  ASSERT_EQ(session.One({"start"}), "ok");
+  session.Command({"type", "LandlinePage", "编辑框1", "021"});
+  session.Command({"type", "LandlinePage", "编辑框2", "1234567"});
+  session.Command({"click", "LandlinePage", "按钮1"});
+  EXPECT_EQ(session.One({"text", "LandlinePage", "标签3"}), "[021]属于上海的区号");
+  EXPECT_EQ(session.One({"text", "LandlinePage", "编辑框3"}),
+            "下辖区县\\r\\n\\r\\n1.黄浦区\\r\\n\\r\\n2.徐汇区\\r\\n\\r\\n3.长宁区\\r\\n\\r\\n4.静安区\\r\\n\\r\\n"
+            "5.普陀区\\r\\n\\r\\n6.虹口区\\r\\n\\r\\n7.浦东新区\\r\\n\\r\\n");
+}
+
+}  // namespace
