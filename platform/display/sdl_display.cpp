@@ -50,8 +50,6 @@ class SdlDisplay : public Display {
   }
 
   bool Open(std::string* why_not) {
-    // SIGINT and SIGTERM keep ending the process; SDL would turn them into events.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (why_not) *why_not = std::string("SDL video could not start: ") + SDL_GetError();
       return false;
@@ -269,8 +267,8 @@ class SdlDisplay : public Display {
       case SDL_TEXTINPUT:
         win32::InjectText(codepage::Utf8ToGbk(event.text.text));
         break;
-      case SDL_QUIT:
-        for (auto& [hwnd, entry] : windows_) win32::InjectClose(hwnd);
+      case SDL_QUIT:  // SIGINT, SIGTERM or the session ending: the message loop ends as it normally does
+        PostQuitMessage(0);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
