@@ -9,6 +9,12 @@
 #include "platform/ole/ole.h"
 #include "platform/win32/win32.h"
 
+// Encoder parameter categories.
+extern const GUID EncoderQuality;
+extern const GUID EncoderCompression;
+extern const GUID EncoderColorDepth;
+extern const GUID EncoderSaveFlag;
+
 // Raw formats and frame dimensions.
 extern const GUID ImageFormatUndefined;
 extern const GUID ImageFormatMemoryBMP;
@@ -396,6 +402,56 @@ using EmfPlusRecordType = INT;
 using EnumerateMetafileProc = BOOL (*)(EmfPlusRecordType type, UINT flags, UINT size, const BYTE* data,
                                        VOID* callback_data);
 
+struct ImageCodecInfo {
+  CLSID Clsid;
+  GUID FormatID;
+  const WCHAR* CodecName;
+  const WCHAR* DllName;
+  const WCHAR* FormatDescription;
+  const WCHAR* FilenameExtension;
+  const WCHAR* MimeType;
+  DWORD Flags;
+  DWORD Version;
+  DWORD SigCount;
+  DWORD SigSize;
+  const BYTE* SigPattern;
+  const BYTE* SigMask;
+};
+struct EncoderParameter {
+  GUID Guid;
+  ULONG NumberOfValues;
+  ULONG Type;
+  VOID* Value;
+};
+struct EncoderParameters {
+  UINT Count;
+  EncoderParameter Parameter[1];
+};
+enum EncoderParameterValueType {
+  EncoderParameterValueTypeByte = 1,
+  EncoderParameterValueTypeASCII = 2,
+  EncoderParameterValueTypeShort = 3,
+  EncoderParameterValueTypeLong = 4,
+  EncoderParameterValueTypeRational = 5,
+  EncoderParameterValueTypeLongRange = 6,
+  EncoderParameterValueTypeUndefined = 7,
+  EncoderParameterValueTypeRationalRange = 8
+};
+enum EncoderValue {
+  EncoderValueCompressionLZW = 2,
+  EncoderValueCompressionNone = 6,
+  EncoderValueMultiFrame = 18,
+  EncoderValueLastFrame = 19,
+  EncoderValueFlush = 20,
+  EncoderValueFrameDimensionPage = 23
+};
+enum ImageCodecFlags {
+  ImageCodecFlagsEncoder = 0x1,
+  ImageCodecFlagsDecoder = 0x2,
+  ImageCodecFlagsSupportBitmap = 0x4,
+  ImageCodecFlagsBuiltin = 0x10000
+};
+
 using ImageAbort = BOOL (*)(VOID*);
 using DrawImageAbort = ImageAbort;
 using GetThumbnailImageAbort = ImageAbort;
@@ -448,6 +504,20 @@ Status WINAPI GdipGetImagePalette(GpImage* image, ColorPalette* palette, INT siz
 Status WINAPI GdipSetImagePalette(GpImage* image, const ColorPalette* palette);
 Status WINAPI GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color);
 Status WINAPI GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color);
+
+// Encoders and saving: BMP, JPEG (with quality), GIF, TIFF (pages added with
+// GdipSaveAdd after a MultiFrame save, written at Flush) and PNG.
+Status WINAPI GdipGetImageEncodersSize(UINT* count, UINT* size);
+Status WINAPI GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo* encoders);
+Status WINAPI GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
+                                  const EncoderParameters* parameters);
+Status WINAPI GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* encoder,
+                                    const EncoderParameters* parameters);
+Status WINAPI GdipSaveAdd(GpImage* image, const EncoderParameters* parameters);
+Status WINAPI GdipSaveAddImage(GpImage* image, GpImage* new_image, const EncoderParameters* parameters);
+Status WINAPI GdipGetEncoderParameterListSize(GpImage* image, const CLSID* encoder, UINT* size);
+Status WINAPI GdipGetEncoderParameterList(GpImage* image, const CLSID* encoder, UINT size,
+                                          EncoderParameters* buffer);
 
 // Graphics
 Status WINAPI GdipCreateFromHDC(HDC hdc, GpGraphics** graphics);

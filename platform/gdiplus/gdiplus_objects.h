@@ -157,6 +157,13 @@ struct Image : Object {
   int active_frame = 0;
   IStream* stream = nullptr;  // the stream it was loaded from, held as GDI+ holds it
   std::vector<std::uint8_t> palette_block;  // set by GdipSetImagePalette, else from the decoder
+  // A multi-page save in progress: where it goes and the pages so far.
+  struct PendingSave {
+    IStream* stream = nullptr;  // held; or a file path
+    std::string path;
+    std::vector<cairo_surface_t*> pages;  // held references
+  };
+  std::unique_ptr<PendingSave> pending_save;
 
   cairo_surface_t* Surface() const { return decoded.frames[active_frame].surface; }
   int Width() const { return cairo_image_surface_get_width(Surface()); }

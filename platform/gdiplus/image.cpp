@@ -33,6 +33,10 @@ namespace gdiplus {
 
 Image::~Image() {
   if (stream != nullptr) stream->Release();
+  if (pending_save) {
+    if (pending_save->stream) pending_save->stream->Release();
+    for (cairo_surface_t* page : pending_save->pages) cairo_surface_destroy(page);
+  }
 }
 
 namespace {

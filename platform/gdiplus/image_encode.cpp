@@ -1,0 +1,250 @@
+#include "platform/gdiplus/image_encode.h"
+
+#include <gif_lib.h>
+#include <tiffio.h>
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include <jpeglib.h>
+
+namespace gdiplus_encode {
+namespace {
+
+struct Straight {
+  unsigned r, g, b, a;
+};
+
+// The pixel at (x, y) without premultiplication.
+Straight PixelAt(cairo_surface_t* surface, int x, int y) {
+  const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                           y * cairo_image_surface_get_stride(surface));
+  std::uint32_t p = row[x];
+  unsigned a = p >> 24;
+  auto straight = [a](unsigned c) { return a ? (c * 255 + a / 2) / a : 0u; };
+  return {straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff), a};
+}
+
+void PutLE(Bytes& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+bool Opaque(cairo_surface_t* surface) {
+  int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (PixelAt(surface, x, y).a != 255) return false;
+  return true;
+}
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+bool CompressRows(jpeg_compress_struct& info, JpegError& error, cairo_surface_t* surface, int quality,
+                  unsigned char** buffer, unsigned long* size, std::vector<unsigned char>& row) {
+  if (setjmp(error.jump)) return false;
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, buffer, size);
+  info.image_width = static_cast<JDIMENSION>(cairo_image_surface_get_width(surface));
+  info.image_height = static_cast<JDIMENSION>(cairo_image_surface_get_height(surface));
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  for (JDIMENSION y = 0; y < info.image_height; ++y) {
+    for (JDIMENSION x = 0; x < info.image_width; ++x) {
+      Straight p = PixelAt(surface, static_cast<int>(x), static_cast<int>(y));
+      row[x * 3] = static_cast<unsigned char>(p.r);
+      row[x * 3 + 1] = static_cast<unsigned char>(p.g);
+      row[x * 3 + 2] = static_cast<unsigned char>(p.b);
+    }
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&info, &line, 1);
+  }
+  jpeg_finish_compress(&info);
+  return true;
+}
+
+// A growing memory file for libtiff.
+struct MemoryFile {
+  Bytes* bytes;
+  toff_t at;
+};
+tsize_t TiffRead(thandle_t h, tdata_t dest, tsize_t length) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (length <= 0 || f->at >= f->bytes->size()) return 0;
+  std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length), f->bytes->size() - f->at);
+  std::memcpy(dest, f->bytes->data() + f->at, count);
+  f->at += count;
+  return static_cast<tsize_t>(count);
+}
+tsize_t TiffWrite(thandle_t h, tdata_t src, tsize_t length) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (length <= 0) return 0;
+  if (f->at + length > f->bytes->size()) f->bytes->resize(f->at + length);
+  std::memcpy(f->bytes->data() + f->at, src, static_cast<std::size_t>(length));
+  f->at += length;
+  return length;
+}
+toff_t TiffSeek(thandle_t h, toff_t offset, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  toff_t base = whence == SEEK_CUR ? f->at : whence == SEEK_END ? f->bytes->size() : 0;
+  f->at = base + offset;
+  return f->at;
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes->size(); }
+int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+}  // namespace
+
+bool EncodePng(cairo_surface_t* surface, Bytes& out) {
+  out.clear();
+  cairo_surface_flush(surface);
+  return cairo_surface_write_to_png_stream(
+             surface,
+             [](void* closure, const unsigned char* data, unsigned int length) {
+               auto* bytes = static_cast<Bytes*>(closure);
+               bytes->insert(bytes->end(), data, data + length);
+               return CAIRO_STATUS_SUCCESS;
+             },
+             &out) == CAIRO_STATUS_SUCCESS;
+}
+
+bool EncodeJpeg(cairo_surface_t* surface, int quality, Bytes& out) {
+  out.clear();
+  cairo_surface_flush(surface);
+  jpeg_compress_struct info{};
+  JpegError error{};
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegFail;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  std::vector<unsigned char> row(static_cast<std::size_t>(cairo_image_surface_get_width(surface)) * 3);
+  bool done = CompressRows(info, error, surface, quality, &buffer, &size, row);
+  jpeg_destroy_compress(&info);
+  if (done && buffer != nullptr) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  return done;
+}
+
+bool EncodeBmp(cairo_surface_t* surface, Bytes& out) {
+  out.clear();
+  cairo_surface_flush(surface);
+  int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  int bits = Opaque(surface) ? 24 : 32;
+  std::uint32_t stride = static_cast<std::uint32_t>((width * bits + 31) / 32 * 4);
+  std::uint32_t pixels = stride * static_cast<std::uint32_t>(height);
+  out.push_back('B'), out.push_back('M');
+  PutLE(out, 14 + 40 + pixels, 4), PutLE(out, 0, 4), PutLE(out, 14 + 40, 4);
+  PutLE(out, 40, 4), PutLE(out, static_cast<std::uint32_t>(width), 4), PutLE(out, static_cast<std::uint32_t>(height), 4);
+  PutLE(out, 1, 2), PutLE(out, static_cast<std::uint32_t>(bits), 2), PutLE(out, 0, 4), PutLE(out, pixels, 4);
+  PutLE(out, 3780, 4), PutLE(out, 3780, 4), PutLE(out, 0, 4), PutLE(out, 0, 4);
+  for (int y = height - 1; y >= 0; --y) {
+    std::size_t start = out.size();
+    for (int x = 0; x < width; ++x) {
+      Straight p = PixelAt(surface, x, y);
+      out.push_back(static_cast<std::uint8_t>(p.b)), out.push_back(static_cast<std::uint8_t>(p.g));
+      out.push_back(static_cast<std::uint8_t>(p.r));
+      if (bits == 32) out.push_back(static_cast<std::uint8_t>(p.a));
+    }
+    out.resize(start + stride, 0);
+  }
+  return true;
+}
+
+bool EncodeGif(cairo_surface_t* surface, Bytes& out) {
+  out.clear();
+  cairo_surface_flush(surface);
+  int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  if (width > 65535 || height > 65535) return false;
+  GifColorType colours[256] = {};
+  for (int i = 0; i < 216; ++i)
+    colours[i] = {static_cast<GifByteType>(i / 36 * 51), static_cast<GifByteType>(i / 6 % 6 * 51),
+                  static_cast<GifByteType>(i % 6 * 51)};
+  constexpr int kTransparent = 216;
+  std::vector<GifPixelType> indices(static_cast<std::size_t>(width) * height);
+  bool any_transparent = false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      Straight p = PixelAt(surface, x, y);
+      int index = p.a < 128 ? kTransparent
+                            : static_cast<int>((p.r + 25) / 51 * 36 + (p.g + 25) / 51 * 6 + (p.b + 25) / 51);
+      any_transparent = any_transparent || index == kTransparent;
+      indices[static_cast<std::size_t>(y) * width + x] = static_cast<GifPixelType>(index);
+    }
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out,
+                              [](GifFileType* g, const GifByteType* data, int length) {
+                                auto* bytes = static_cast<Bytes*>(g->UserData);
+                                bytes->insert(bytes->end(), data, data + length);
+                                return length;
+                              },
+                              &error);
+  if (gif == nullptr) return false;
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifSetGifVersion(gif, true);
+  bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+  if (ok && any_transparent) {
+    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, kTransparent};
+    GifByteType extension[4];
+    EGifGCBToExtension(&gcb, extension);
+    ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
+  }
+  ok = ok && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+  for (int y = 0; ok && y < height; ++y)
+    ok = EGifPutLine(gif, indices.data() + static_cast<std::size_t>(y) * width, width) == GIF_OK;
+  ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+  GifFreeMapObject(map);
+  return ok;
+}
+
+bool EncodeTiff(const std::vector<cairo_surface_t*>& pages, Bytes& out) {
+  out.clear();
+  if (pages.empty()) return false;
+  TIFFSetErrorHandler(nullptr);
+  TIFFSetWarningHandler(nullptr);
+  MemoryFile file{&out, 0};
+  TIFF* tiff = TIFFClientOpen("memory", "w", &file, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                              TiffUnmap);
+  if (tiff == nullptr) return false;
+  bool ok = true;
+  for (cairo_surface_t* page : pages) {
+    cairo_surface_flush(page);
+    int width = cairo_image_surface_get_width(page), height = cairo_image_surface_get_height(page);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; ok && y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        Straight p = PixelAt(page, x, y);
+        row[x * 4] = static_cast<std::uint8_t>(p.r), row[x * 4 + 1] = static_cast<std::uint8_t>(p.g);
+        row[x * 4 + 2] = static_cast<std::uint8_t>(p.b), row[x * 4 + 3] = static_cast<std::uint8_t>(p.a);
+      }
+      ok = TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) == 1;
+    }
+    ok = ok && TIFFWriteDirectory(tiff) == 1;
+  }
+  TIFFClose(tiff);
+  return ok;
+}
+
+}  // namespace gdiplus_encode
