@@ -1,6 +1,7 @@
 #include "gdiplus/image.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 using namespace Gdiplus::DllExports;
 using Gdiplus::GpImage;
 using Gdiplus::Status;
+using Gdiplus::EncoderParameters;
 
 Text GuidToText(const ByteSet& guid) {
   GUID value{};
@@ -253,4 +255,59 @@ bool Image::SetPalette(const ColorPalette& palette) {
   for (std::uint32_t i = 0; i < count; ++i)
     std::memcpy(block.data() + 8 + 4 * i, &palette.Entries[static_cast<int>(i) + 1], 4);
   return CheckStatus(GdipSetImagePalette(TypedHandle, reinterpret_cast<const Gdiplus::ColorPalette*>(block.data())));
+}
+
+namespace {
+
+const EncoderParameters* BlockOf(const std::unique_ptr<EncoderParameterBlock>& block) {
+  return block ? static_cast<const EncoderParameters*>(block->Data()) : nullptr;
+}
+
+std::unique_ptr<EncoderParameterBlock> MaybeBlock(const EncoderParameterSet* parameters) {
+  return parameters ? std::make_unique<EncoderParameterBlock>(*parameters) : nullptr;
+}
+
+}  // namespace
+
+bool Image::SaveToFile(const Text& path, OptionalArg<Text> format, const EncoderParameterSet* parameters) {
+  Text clsid_text = FindEncoderClsid(format.given ? format.value : GetRawFormat());
+  if (clsid_text.empty()) return false;
+  ByteSet clsid = TextToGuid(clsid_text);
+  auto block = MaybeBlock(parameters);
+  ByteSet wide = AnsiToUtf16(path);
+  return CheckStatus(GdipSaveImageToFile(TypedHandle, WideOf(wide), AsGuid(clsid), BlockOf(block)));
+}
+
+ByteSet Image::SaveToBytes(OptionalArg<Text> format, const EncoderParameterSet* parameters) {
+  Text clsid_text = FindEncoderClsid(format.given ? format.value : GetRawFormat());
+  if (clsid_text.empty()) return ByteSet();
+  ByteSet clsid = TextToGuid(clsid_text);
+  MemoryStream target;
+  target.Create();
+  auto block = MaybeBlock(parameters);
+  CheckStatus(GdipSaveImageToStream(TypedHandle, target.GetStream(), AsGuid(clsid), BlockOf(block)));
+  return target.ToBytes();
+}
+
+bool Image::SaveAdd(const EncoderParameterSet& parameters) {
+  EncoderParameterBlock block(parameters);
+  return CheckStatus(GdipSaveAdd(TypedHandle, static_cast<const EncoderParameters*>(block.Data())));
+}
+
+bool Image::SaveAddImage(const Image& image, const EncoderParameterSet& parameters) {
+  EncoderParameterBlock block(parameters);
+  return CheckStatus(GdipSaveAddImage(TypedHandle, HandleOf<GpImage>(image),
+                                      static_cast<const EncoderParameters*>(block.Data())));
+}
+
+bool Image::GetEncoderParameterList(const Text& format, EncoderParameterSet& parameters) {
+  ByteSet clsid = TextToGuid(FindEncoderClsid(format));
+  UINT size = 0;
+  if (!CheckStatus(GdipGetEncoderParameterListSize(TypedHandle, AsGuid(clsid), &size))) return false;
+  std::vector<std::uint8_t> buffer(std::max<std::size_t>(size, sizeof(EncoderParameters)), 0);
+  if (!CheckStatus(GdipGetEncoderParameterList(TypedHandle, AsGuid(clsid), size,
+                                               reinterpret_cast<EncoderParameters*>(buffer.data()))))
+    return false;
+  ReadEncoderParameters(buffer.data(), parameters);
+  return true;
 }

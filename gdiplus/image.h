@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gdiplus/encoders.h"
 #include "gdiplus/gdip_object.h"
 #include "gdiplus/memory_stream.h"
 
@@ -43,6 +44,12 @@ class Image : public GdipObject {
   bool LoadFromFile(const Text& path, OptionalArg<bool> use_icm = {});
   bool LoadFromBytes(const ByteSet& bytes, OptionalArg<bool> use_icm = {});
   bool Clone(Image& target);
+  // The format defaults to the image's own; no encoder for it fails before any GDI+ call.
+  bool SaveToFile(const Text& path, OptionalArg<Text> format = {}, const EncoderParameterSet* parameters = nullptr);
+  ByteSet SaveToBytes(OptionalArg<Text> format = {}, const EncoderParameterSet* parameters = nullptr);
+  bool SaveAdd(const EncoderParameterSet& parameters);
+  bool SaveAddImage(const Image& image, const EncoderParameterSet& parameters);
+  bool GetEncoderParameterList(const Text& format, EncoderParameterSet& parameters);
   Text GetRawFormat();
   Gdiplus::RectF GetBounds(std::int32_t& unit);
   ImageDimension GetDimension();
