@@ -75,5 +75,8 @@ void DropRootSurface(Window& root);
 
 void RegisterBuiltinClassesOnce();
 WindowClass* FindClass(const std::string& name);
+// A class by name (any case) or by atom; registers the built-in classes first.
+WindowClass* ClassByNameOrAtom(LPCSTR name);
+bool AnyWindowOfClass(const WindowClass* window_class);
 
 }  // namespace win32
