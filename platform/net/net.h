@@ -8,7 +8,7 @@
 
 // GETs url and gives the body of whatever reply arrives, error statuses included (a 404
 // page is a reply). The empty byte set only when no whole reply arrives: refused, unknown
-// host, 10 s to connect, 30 s in all, a stalled transfer, or a body over 64 MB.
+// host, 4 s to connect, 10 s without a byte, 30 s in all, or a body over 64 MB.
 // Redirects are followed; only http:// and https:// URLs are fetched.
 ByteSet HttpGetWhole(const Text& url);
 

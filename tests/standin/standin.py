@@ -123,6 +123,14 @@ def parse_fail(spec):
     return (mode, arg, rest)
 
 
+def parse_reply(spec):
+    """'PREFIX=FILE' -> (prefix, file)."""
+    prefix, sep, path = spec.partition("=")
+    if not sep or not prefix.startswith("/") or not path:
+        raise argparse.ArgumentTypeError("expected PREFIX=FILE, PREFIX starting with /")
+    return (prefix, path)
+
+
 def status_line(code):
     reasons = {200: "OK", 404: "Not Found", 405: "Method Not Allowed", 500: "Internal Server Error"}
     return "HTTP/1.1 %d %s\r\n" % (code, reasons.get(code, "OK"))
@@ -183,6 +191,13 @@ class Handler(socketserver.StreamRequestHandler):
         return chosen
 
     def route(self, request):
+        for prefix, path in self.server.replies:
+            if request.path.startswith(prefix):
+                try:
+                    with open(path, "rb") as given:
+                        return 200, "text/html", given.read()
+                except OSError:
+                    return 404, "text/html", sites.error_page(404)
         if request.method not in ("GET", "POST", "HEAD"):
             return 405, "text/html", sites.error_page(405)
         return sites.answer(request, self.server.version)
@@ -213,8 +228,9 @@ class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, port, version, failures, record):
+    def __init__(self, port, version, failures, record, replies=()):
         super().__init__(("127.0.0.1", port), Handler)
+        self.replies = list(replies)
         self.version = version
         self.failures = failures
         self.recorder = Recorder(record)
@@ -234,6 +250,9 @@ def make_parser():
                    help="refuse | hang | 500 | garbage | huge | cut | slow:MS, for paths starting "
                         "with PREFIX (all paths when omitted); may be repeated")
     p.add_argument("--record", metavar="FILE", help="append every request's raw bytes to FILE")
+    p.add_argument("--reply", action="append", default=[], type=parse_reply, metavar="PREFIX=FILE",
+                   help="answer 200 with FILE's bytes, read at each request, for paths starting "
+                        "with PREFIX instead of the built-in reply; may be repeated")
     p.add_argument("--self-test", action="store_true", help="run the built-in checks and exit")
     return p
 
@@ -245,7 +264,7 @@ def serve(args):
         except OSError as error:
             sys.exit("standin: cannot write %s: %s" % (args.record, error.strerror))
     try:
-        server = Server(args.port, args.version.encode("gbk", "replace"), args.fail, args.record)
+        server = Server(args.port, args.version.encode("gbk", "replace"), args.fail, args.record, args.reply)
     except OSError as error:
         sys.exit("standin: cannot listen on 127.0.0.1:%d: %s" % (args.port, error.strerror))
 
