@@ -31,6 +31,8 @@ std::vector<Text> ReadLines(const Text& file) {
   Text line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A file saved by an editor that marks UTF-8 must still open with its first section.
+    if (lines.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     lines.push_back(line);
   }
   return lines;
