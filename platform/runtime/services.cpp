@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -41,6 +42,15 @@ ProgramEndState& EndState() {
 
 // xdg-open with the URL as its one argument: no shell sees it. The intermediate child
 // exits at once so the opener never lingers as a zombie.
+// Only web addresses go to the opener: it would also open files and run desktop entries.
+bool IsWebAddress(const Text& url) {
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7F) return false;
+  std::string scheme = url.substr(0, url.find("://"));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return url.find("://") != Text::npos && (scheme == "http" || scheme == "https");
+}
+
 bool SpawnXdgOpen(const Text& url) {
   pid_t child = fork();
   if (child < 0) return false;
@@ -91,6 +101,7 @@ ByteSet ReadWholeFile(const Text& path) {
 }
 
 bool OpenUrlInBrowser(const Text& url) {
+  if (!IsWebAddress(url)) return false;
   if (Opener()) return Opener()(url);
   return SpawnXdgOpen(url);
 }
