@@ -90,16 +90,28 @@ std::unique_ptr<Image> ImageFromBytes(const std::uint8_t* data, std::size_t size
   return image;
 }
 
-// Reads what is left of a stream, in chunks, with a cap against endless streams.
+// Reads what is left of a stream into `bytes`, with a cap against endless streams. The
+// chunks live on the heap: loads often run deep inside paint handlers.
 bool ReadWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes) {
   constexpr std::size_t kMaxBytes = 512u << 20;
-  std::uint8_t chunk[65536];
+  constexpr std::size_t kChunk = 64u << 10;
+  STATSTG stat{};
+  LARGE_INTEGER no_move{};
+  ULARGE_INTEGER position{};
+  std::size_t expected = kChunk;
+  if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(no_move, STREAM_SEEK_CUR, &position)) &&
+      stat.cbSize.QuadPart >= position.QuadPart)
+    expected = static_cast<std::size_t>(std::min<ULONGLONG>(stat.cbSize.QuadPart - position.QuadPart, kMaxBytes)) + 1;
   for (;;) {
+    std::size_t start = bytes.size();
+    bytes.resize(start + expected);
     ULONG got = 0;
-    HRESULT hr = stream->Read(chunk, sizeof chunk, &got);
+    HRESULT hr = stream->Read(bytes.data() + start, static_cast<ULONG>(expected), &got);
+    bytes.resize(start + (FAILED(hr) ? 0 : got));
     if (FAILED(hr)) return false;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < sizeof chunk || bytes.size() > kMaxBytes) return bytes.size() <= kMaxBytes;
+    if (got < expected) return true;
+    if (bytes.size() > kMaxBytes) return false;
+    expected = kChunk;
   }
 }
 
