@@ -674,7 +674,7 @@ Status WINAPI GdipCreateRegion(GpRegion** region);
 Status WINAPI GdipCreateRegionRect(const GpRectF* rect, GpRegion** region);
 Status WINAPI GdipCreateRegionRectI(const GpRect* rect, GpRegion** region);
 Status WINAPI GdipCreateRegionPath(GpPath* path, GpRegion** region);
-// Only the bounding box of the GDI region is taken.
+// The GDI region's pixels (a region larger than 4M pixels is taken as its bounding box).
 Status WINAPI GdipCreateRegionHrgn(HRGN hrgn, GpRegion** region);
 Status WINAPI GdipCreateRegionRgnData(const BYTE* data, INT size, GpRegion** region);
 Status WINAPI GdipCloneRegion(GpRegion* region, GpRegion** clone);

@@ -108,6 +108,9 @@ cairo_region_t* RegionOfPath(const Path& path, const cairo_matrix_t& m);
 cairo_region_t* RegionOfRect(double x, double y, double width, double height, const cairo_matrix_t& m);
 // Applies a GDI+ combine mode to `target` with `other` (which stays the caller's).
 void CombineRegions(cairo_region_t*& target, const cairo_region_t* other, CombineMode mode);
+// The pixels of a GDI region (a large one is taken as its bounding box); new, or null
+// for a handle that is not a region.
+cairo_region_t* RegionOfHrgn(HRGN hrgn);
 // The infinite region GDI+ has: a new region.
 cairo_region_t* InfiniteRegion();
 

@@ -109,14 +109,13 @@ Status WINAPI Gdiplus::DllExports::GdipSetClipRegion(GpGraphics* graphics, GpReg
   return CombineClip(*g, gdiplus::TransformedRegion(held->area, WorldToDevice(*g)), mode);
 }
 
-// A GDI region is in device pixels already; only its bounding box is read.
+// A GDI region is in device pixels already.
 Status WINAPI Gdiplus::DllExports::GdipSetClipHrgn(GpGraphics* graphics, HRGN hrgn, CombineMode mode) {
   Graphics* g = Live<Graphics>(graphics);
-  RECT box{};
-  if (g == nullptr || hrgn == nullptr || GetRgnBox(hrgn, &box) == 0) return InvalidParameter;
-  cairo_rectangle_int_t r{box.left, box.top, std::max(0, static_cast<int>(box.right - box.left)),
-                          std::max(0, static_cast<int>(box.bottom - box.top))};
-  return CombineClip(*g, cairo_region_create_rectangle(&r), mode);
+  if (g == nullptr) return InvalidParameter;
+  cairo_region_t* area = gdiplus::RegionOfHrgn(hrgn);
+  if (area == nullptr) return InvalidParameter;
+  return CombineClip(*g, area, mode);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipResetClip(GpGraphics* graphics) {

@@ -155,6 +155,33 @@ cairo_region_t* gdiplus::RegionOfRect(double x, double y, double width, double h
 
 cairo_region_t* gdiplus::InfiniteRegion() { return RectRegion(InfiniteRect()); }
 
+cairo_region_t* gdiplus::RegionOfHrgn(HRGN hrgn) {
+  RECT box{};
+  if (hrgn == nullptr || GetRgnBox(hrgn, &box) == 0) return nullptr;
+  cairo_region_t* out = cairo_region_create();
+  std::int64_t width = box.right - box.left, height = box.bottom - box.top;
+  if (width <= 0 || height <= 0) return out;
+  constexpr std::int64_t kProbeLimit = 4LL << 20;
+  if (width * height > kProbeLimit) {
+    cairo_rectangle_int_t r{box.left, box.top, static_cast<int>(width), static_cast<int>(height)};
+    cairo_region_union_rectangle(out, &r);
+    return out;
+  }
+  for (LONG y = box.top; y < box.bottom; ++y) {
+    for (LONG x = box.left; x < box.right;) {
+      if (!PtInRegion(hrgn, x, y)) {
+        ++x;
+        continue;
+      }
+      LONG run = x;
+      while (x < box.right && PtInRegion(hrgn, x, y)) ++x;
+      cairo_rectangle_int_t span{run, y, x - run, 1};
+      cairo_region_union_rectangle(out, &span);
+    }
+  }
+  return out;
+}
+
 void gdiplus::AddRegionRects(cairo_t* cr, const cairo_region_t* area) {
   int count = cairo_region_num_rectangles(area);
   for (int i = 0; i < count; ++i) {
@@ -232,12 +259,13 @@ Status WINAPI Gdiplus::DllExports::GdipCreateRegionPath(GpPath* path, GpRegion**
 }
 
 Status WINAPI Gdiplus::DllExports::GdipCreateRegionHrgn(HRGN hrgn, GpRegion** region) {
-  RECT box{};
-  if (hrgn == nullptr || region == nullptr || GetRgnBox(hrgn, &box) == 0) return InvalidParameter;
+  if (region == nullptr) return InvalidParameter;
   if (!gdiplus::IsStarted()) return GdiplusNotInitialized;
+  cairo_region_t* area = gdiplus::RegionOfHrgn(hrgn);
+  if (area == nullptr) return InvalidParameter;
   auto made = std::make_unique<Region>();
-  cairo_rectangle_int_t r{box.left, box.top, box.right - box.left, box.bottom - box.top};
-  if (r.width > 0 && r.height > 0) cairo_region_union_rectangle(made->area, &r);
+  cairo_region_destroy(made->area);
+  made->area = area;
   return gdiplus::HandOut(std::move(made), region);
 }
 

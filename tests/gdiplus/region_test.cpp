@@ -120,3 +120,16 @@ TEST_F(RegionTest, FillRegionPaintsItsRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegionTest, GdiRegionsKeepTheirShape) {
+  HRGN round = CreateEllipticRgn(0, 0, 40, 40);
+  Region region;
+  ASSERT_TRUE(region.CreateFromHrgn(round));
+  EXPECT_TRUE(region.IsVisiblePoint(PointF{20, 20}, graphics_));
+  EXPECT_FALSE(region.IsVisiblePoint(PointF{1, 1}, graphics_));  // outside the ellipse, inside its box
+  DeleteObject(round);
+}
+
+}  // namespace
