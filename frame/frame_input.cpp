@@ -208,6 +208,17 @@ LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wparam, LPARA
   return g.FrameHook.CallOriginal(window, message, wparam, lparam);
 }
 
+void PlaceTitleButtons() {
+  SkinFrameGlobals& g = Fg();
+  const int w = g.FrameState.Width;
+  g.Button(1).Rect = {w - 48, 3, 37, 19};
+  g.Button(2).Rect = {w - 73, 3, 25, 19};
+  g.Button(3).Rect = {w - 98, 3, 25, 19};
+  g.Button(4).Rect = {w - 123, 3, 25, 19};
+  g.Button(5).Rect = {w - 148, 3, 25, 19};
+  g.Button(6).Rect = {w - 35, 80, 27, 22};
+}
+
 void LayoutFrame() {
   if (!FrameReady()) return;
   SkinFrameGlobals& g = Fg();
@@ -221,12 +232,7 @@ void LayoutFrame() {
   if (frame.MinWidth > frame.Width) SetWindowPos(window, nullptr, 0, 0, frame.MinWidth, frame.Height, flags);
   if (frame.MinHeight > frame.Height) SetWindowPos(window, nullptr, 0, 0, frame.Width, frame.MinHeight, flags);
   const int w = frame.Width, h = frame.Height;
-  g.Button(1).Rect = {w - 48, 3, 37, 19};
-  g.Button(2).Rect = {w - 73, 3, 25, 19};
-  g.Button(3).Rect = {w - 98, 3, 25, 19};
-  g.Button(4).Rect = {w - 123, 3, 25, 19};
-  g.Button(5).Rect = {w - 148, 3, 25, 19};
-  g.Button(6).Rect = {w - 35, 80, 27, 22};
+  PlaceTitleButtons();
   if (g.PageContainer.Exists()) {
     g.PageContainer.Move(4, 103, w - 8, h - 130);
     MoveWindow(g.ShownPage, 0, 0, g.PageContainer.GetWidth(), g.PageContainer.GetHeight(), TRUE);

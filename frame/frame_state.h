@@ -141,6 +141,8 @@ int LowWord(LPARAM lparam);
 int HighWord(LPARAM lparam);
 bool PointInRect(const PixelRect& rect, const PixelPoint& point);
 void LayoutFrame();
+// The six title-button rectangles for the stored width.
+void PlaceTitleButtons();
 void HandleMouseMove(int x, int y);
 void HandleMouseDown(int x, int y);
 void HandleMouseUp(int x, int y);

@@ -300,6 +300,8 @@ void OnChooserCreated() {
   g.ChooserHook.Hook(ChooserWindow(), ChooserWindowProc);
   g.ChooserHook.SetRoundRegion(0, 0, GetWidth(chooser) - 1, GetHeight(chooser) - 2, 4, 4, true);
   SetLeft(chooser, frame.left + g.FrameState.Width - 218);
+  // The runtime sends no size change for a window loaded at its layout size: place it now.
+  OnChooserSizeChanged();
 }
 
 void OnChooserSizeChanged() {

@@ -86,7 +86,10 @@ void SetUpFrame(HWND window, const Text& icon_path, int min_width, int min_heigh
   g.TabHoverOverlay.LoadFromBytes(PictureBytes(FramePicture::TabHover));
   g.TabSelectedOverlay.LoadFromBytes(PictureBytes(FramePicture::TabSelected));
   BuildTitleButtons();
-  g.FrameHook.Hook(window, FrameWindowProc);
+  // Hooking the same window twice would make the frame procedure its own original.
+  if (g.FrameHook.Window != window || g.FrameHook.Hooked != 1) g.FrameHook.Hook(window, FrameWindowProc);
+  // The window may not be sized again before it is shown; its buttons need their places now.
+  PlaceTitleButtons();
   if (skin == 0 && back_colour == 0)
     ApplySkin(1, {});
   else

@@ -1,0 +1,269 @@
+#include "frame/skin_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "frame_fixture.h"
+#include "platform/runtime/gbk.h"
+
+namespace frame_test {
+namespace {
+
+struct ButtonCase {
+  bool maximize, minimize, help, menu;
+  const char* names[5];
+};
+
+TEST_F(FrameTest, OptionalButtonsTakeTheSlotsAfterCloseInTheirFixedOrder) {
+  const ButtonCase cases[] = {
+      {false, true, false, true, {"关闭按钮", "最小化按钮", "菜单按钮", "", ""}},
+      {true, true, true, true, {"关闭按钮", "最大化按钮", "最小化按钮", "菜单按钮", "帮助按钮"}},
+      {false, false, false, false, {"关闭按钮", "", "", "", ""}},
+  };
+  for (const ButtonCase& c : cases) {
+    frame_.Attach(window_, "", kWidth, kHeight, c.maximize, c.minimize, c.help, c.menu, false, 5, {});
+    for (int slot = 1; slot <= 5; ++slot)
+      EXPECT_EQ(Fg().Button(slot).Name, codepage::Utf8ToGbk(c.names[slot - 1])) << slot;
+    EXPECT_EQ(Fg().Button(6).Name, GBK("换肤按钮"));
+  }
+}
+
+TEST_F(FrameTest, TitleIsStoredWithoutSpacesAndButtonsSitAtTheRightEdge) {
+  Attach();
+  EXPECT_EQ(Fg().FrameState.Title, "Tavrel");
+  EXPECT_EQ(Fg().Button(1).Rect.x, kWidth - 48);
+  EXPECT_EQ(Fg().Button(6).Rect.x, kWidth - 35);
+  POINT close = CloseButtonCentre();
+  EXPECT_EQ(close.x, kWidth - 48 + 18);
+  EXPECT_EQ(close.y, 12);
+}
+
+TEST_F(FrameTest, SizingNarrowerThanTheMinimumSnapsBack) {
+  frame_.Attach(window_, "", kWidth, kHeight, false, true, false, true, true, 5, {});
+  SetWindowPos(window_, nullptr, 0, 0, 400, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  EXPECT_EQ(rect.right - rect.left, kWidth);
+  SetWindowPos(window_, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  EXPECT_EQ(Fg().FrameState.Width, 700);
+  EXPECT_EQ(Fg().Button(1).Rect.x, 652);
+  EXPECT_EQ(Fg().PageContainer.GetHeight(), 500 - 130);
+}
+
+TEST_F(FrameTest, AFullPaintFillsHeaderBordersPageAreaAndStatusStrip) {
+  Attach(1, {});
+  const COLORREF skin_colour = 0xDEA64D;
+  EXPECT_TRUE(Near(Pixel(560, 60), skin_colour)) << std::hex << Pixel(560, 60);
+  EXPECT_TRUE(Near(Pixel(632, 300), skin_colour)) << std::hex << Pixel(632, 300);
+  EXPECT_TRUE(Near(Pixel(300, 430), skin_colour)) << std::hex << Pixel(300, 430);
+  EXPECT_TRUE(Near(Pixel(0, 300), skin_colour));
+}
+
+TEST_F(FrameTest, SkinsTakeTheirOwnColourOverAGivenOne) {
+  Attach();
+  struct SkinCase {
+    OptionalArg<int> skin;
+    OptionalArg<COLORREF> colour;
+    int number;
+    COLORREF back;
+    COLORREF text;
+    int colour_only;
+  };
+  const SkinCase cases[] = {
+      {5, COLORREF{0x0000FF}, 5, 0xDD9B59, 0xFFFFFF, 0},
+      {{}, COLORREF{0x005496}, 0, 0x005496, 0xFFFFFF, 1},
+      {2, {}, 2, 0xDCB36A, 0x000000, 0},
+      {10, {}, 10, 0xDCB36A, 0xFFFFFF, 1},  // no such skin: the colour stays
+      {1, {}, 1, 0xDEA64D, 0xFFFFFF, 1},
+      {9, {}, 9, 0xA786F8, 0x000000, 0},
+  };
+  for (const SkinCase& c : cases) {
+    ApplySkin(c.skin, c.colour);
+    const SkinRecord& skin = Fg().CurrentSkin;
+    EXPECT_EQ(skin.Number, c.number);
+    EXPECT_EQ(skin.BackColor, c.back) << c.number;
+    EXPECT_EQ(skin.TextColor, c.text) << c.number;
+    EXPECT_EQ(skin.ColorOnly, c.colour_only) << c.number;
+  }
+}
+
+TEST_F(FrameTest, ToArgbPutsAlphaAboveRedGreenBlue) {
+  EXPECT_EQ(ToArgb(0xDD9B59), 0xFF599BDDu);
+  EXPECT_EQ(ToArgb(0x000000, 100), 0x64000000u);
+  EXPECT_EQ(ToArgb(0xFFFFFF), 0xFFFFFFFFu);
+}
+
+TEST_F(FrameTest, SavedSkinComesBackWhenAttachLeavesBothOut) {
+  const Text path = ConfigPath();
+  std::remove(path.c_str());
+  Attach();
+  frame_.SaveSkin();
+  EXPECT_EQ(ReadIniText(path, "Skin", "BackGround"), "5");
+  EXPECT_EQ(ReadIniText(path, "Skin", "BackColor"), "14523225");
+  ApplySkin({}, COLORREF{0});
+  frame_.Attach(window_, "", kWidth, kHeight, false, true, false, true, false, {}, {});
+  EXPECT_EQ(Fg().CurrentSkin.Number, 5);
+  // A custom colour of 0 saved with skin 0 comes back as skin 1.
+  ApplySkin({}, COLORREF{0});
+  frame_.SaveSkin();
+  frame_.Attach(window_, "", kWidth, kHeight, false, true, false, true, false, {}, {});
+  EXPECT_EQ(Fg().CurrentSkin.Number, 1);
+  std::remove(path.c_str());
+}
+
+TEST_F(FrameTest, PagesSitInThePageBarAndOnlyTheSelectedOneIsShown) {
+  Attach();
+  HWND home = AddPage("Tavrel");
+  HWND ip = AddPage(GBK("IP查询"));
+  HWND mobile = AddPage(GBK("手机地址"));
+  EXPECT_EQ(Fg().Tab(3).Rect.x, 161);
+  EXPECT_FLOAT_EQ(Fg().Tab(3).CaptionBox.X, 170);
+  EXPECT_EQ(GetParent(home), Fg().PageContainer.Handle());
+  frame_.SelectPage("Tav rel");
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(home));
+  RECT shown{};
+  GetClientRect(home, &shown);
+  EXPECT_EQ(shown.right, kWidth - 8);
+  Click(120, 60);
+  EXPECT_EQ(Fg().ShownPage, ip);
+  EXPECT_TRUE(IsWindowVisible(ip));
+  EXPECT_FALSE(IsWindowVisible(home));
+  EXPECT_EQ(Fg().Tab(2).State, 2);
+  EXPECT_EQ(Fg().Tab(1).State, 0);
+  frame_.RemovePage(GBK("IP查询"));
+  EXPECT_EQ(Fg().PageCount, 2);
+  EXPECT_EQ(Fg().Tab(2).Rect.x, 85);
+  EXPECT_FLOAT_EQ(Fg().Tab(2).CaptionBox.X, 96);
+  EXPECT_EQ(Fg().Tab(2).Page, mobile);
+}
+
+int tab_clicks = 0;
+void CountTabClick(int index) { tab_clicks += index; }
+
+TEST_F(FrameTest, ClickingTheSelectedTabAgainRunsNoHandler) {
+  Attach();
+  tab_clicks = 0;
+  frame_.AddPage("A", ByteSet(), AddPage("pageA"), {});
+  frame_.AddPage("B", ByteSet(), nullptr, CountTabClick);
+  Click(120, 60);  // tab 2 of "pageA"'s own tab and "A": the third tab is "B"
+  Click(200, 60);
+  EXPECT_EQ(tab_clicks, 3);
+  Click(200, 60);
+  EXPECT_EQ(tab_clicks, 3);
+}
+
+TEST_F(FrameTest, StatusTextIsDrawnAtOnceAndKeptForTheNextFullPaint) {
+  Attach(1, {});
+  frame_.SetStatusText(GBK("查询完毕."), COLORREF{0x0000FF});
+  EXPECT_EQ(CurrentStatusText(), GBK("查询完毕."));
+  bool red = false;
+  for (int x = 6; x < 60 && !red; ++x)
+    for (int y = kHeight - 21; y < kHeight - 6 && !red; ++y) red = Near(Pixel(x, y), 0x0000FF, 60);
+  EXPECT_TRUE(red) << "the text shows in the colour given";
+  frame_.SetStatusText("", {});
+  for (int x = 6; x < 60; x += 3) EXPECT_TRUE(Near(Pixel(x, kHeight - 14), 0xDEA64D)) << x;
+}
+
+TEST_F(FrameTest, HoverFadesTheCloseButtonInAndLeavingRestoresIt) {
+  Attach();
+  const int x = kWidth - 30, y = 12;
+  const COLORREF before = Pixel(x - 8, y - 4);
+  Move(x, y);
+  win32::RunMessagesFor(1300);
+  const COLORREF hovered = Pixel(x - 8, y - 4);
+  EXPECT_EQ(Fg().Button(1).State, 1);
+  EXPECT_GT(Fg().FadeAlpha, 255);
+  EXPECT_FALSE(Near(hovered, before, 20)) << std::hex << before << " " << hovered;
+  Move(300, 50);
+  EXPECT_TRUE(Near(Pixel(x - 8, y - 4), before, 4)) << std::hex << before << " " << Pixel(x - 8, y - 4);
+}
+
+TEST_F(FrameTest, PaintsAndHoversLeaveNoObjectBehind) {
+  Attach();
+  AddPage("Tavrel");
+  AddPage("B");
+  frame_.SelectPage("Tavrel");
+  Pump();
+  const int gdi = win32::LiveGdiObjectCount();
+  const int gdiplus = gdiplus::LiveGdiplusObjectCount();
+  for (int round = 0; round < 5; ++round) {
+    RepaintFrame();
+    Move(120, 60);
+    Move(kWidth - 30, 12);
+    Move(kWidth - 20, 90);
+    Move(300, 300);
+    frame_.SetStatusText("x", {});
+  }
+  win32::RunMessagesFor(100);
+  EXPECT_EQ(win32::LiveGdiObjectCount(), gdi);
+  EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), gdiplus);
+}
+
+TEST_F(FrameTest, TheSkinButtonOpensTheChooserBelowItAndAPressElsewhereClosesIt) {
+  Attach();
+  AddPage("Tavrel");
+  AddPage("B");
+  frame_.SelectPage("Tavrel");
+  Click(kWidth - 20, 90);
+  ASSERT_TRUE(IsWindowLoaded("SkinChooser"));
+  EXPECT_EQ(Fg().Button(6).State, 2);
+  EXPECT_EQ(Fg().Tab(2).State, 5);
+  RECT chooser{};
+  GetWindowRect(WindowHandle("SkinChooser"), &chooser);
+  EXPECT_EQ(chooser.left, kLeft + kWidth - 223);
+  EXPECT_EQ(chooser.top, kTop + 99);
+  EXPECT_EQ(Fg().ChooserTabAt(1).State, 2);
+  EXPECT_EQ(Fg().Thumbnail(5).State, 2);
+  Click(120, 60);
+  EXPECT_FALSE(IsWindowLoaded("SkinChooser"));
+  EXPECT_EQ(Fg().Button(6).State, 0);
+  EXPECT_EQ(Fg().Tab(1).State, 0);
+  EXPECT_EQ(Fg().Tab(2).State, 2);
+}
+
+TEST_F(FrameTest, ChoosingAThumbnailOrASwatchRepaintsTheFrame) {
+  Attach();
+  Click(kWidth - 20, 90);
+  ASSERT_TRUE(IsWindowLoaded("SkinChooser"));
+  auto click_chooser = [&](int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(WindowHandle("SkinChooser"), &at);
+    win32::InjectMouse(win32::MouseAction::move, at.x, at.y);
+    win32::InjectMouse(win32::MouseAction::down, at.x, at.y);
+    win32::InjectMouse(win32::MouseAction::up, at.x, at.y);
+    Pump();
+  };
+  click_chooser(6 + 10, 76 + 10);  // thumbnail 4
+  EXPECT_EQ(Fg().CurrentSkin.Number, 4);
+  EXPECT_EQ(Fg().Thumbnail(4).State, 3);
+  EXPECT_EQ(Fg().Thumbnail(5).State, 0);
+  EXPECT_TRUE(Near(Pixel(300, 430), 0xD7A162));
+  click_chooser(50, 10);  // colours tab
+  EXPECT_EQ(Fg().ChooserTabAt(2).State, 2);
+  click_chooser(23 + 5, 52 + 5);  // swatch 14
+  EXPECT_EQ(Fg().CurrentSkin.BackColor, 0x005496u);
+  EXPECT_EQ(Fg().CurrentSkin.Number, 0);
+  EXPECT_TRUE(Near(Pixel(300, 430), 0x005496));
+  EXPECT_TRUE(Near(Pixel(560, 60), 0x005496));
+}
+
+TEST_F(FrameTest, OpeningAndClosingTheChooserLeavesNoObjectBehind) {
+  Attach();
+  Click(kWidth - 20, 90);
+  Click(300, 50);
+  const int gdi = win32::LiveGdiObjectCount();
+  const int gdiplus = gdiplus::LiveGdiplusObjectCount();
+  for (int round = 0; round < 4; ++round) {
+    Click(kWidth - 20, 90);
+    Click(300, 50);
+  }
+  EXPECT_EQ(win32::LiveGdiObjectCount(), gdi);
+  EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), gdiplus);
+}
+
+}  // namespace
+}  // namespace frame_test
