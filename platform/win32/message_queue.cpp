@@ -120,8 +120,26 @@ bool TakeTimer(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   return true;
 }
 
+// Sends from other threads run whenever the GUI thread looks at its queue, whatever the filter.
+void RunCrossThreadSends() {
+  for (;;) {
+    MSG call{};
+    {
+      Queue& q = queue();
+      std::lock_guard<std::mutex> lock(q.mutex);
+      auto it = std::find_if(q.posted.begin(), q.posted.end(),
+                             [](const MSG& m) { return !m.hwnd && m.message == kCrossThreadSend; });
+      if (it == q.posted.end()) return;
+      call = *it;
+      q.posted.erase(it);
+    }
+    DispatchMessageA(&call);
+  }
+}
+
 // Everything but the quit flag, in the SDK's priority order.
 bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+  RunCrossThreadSends();
   if (TakePosted(out, filter, min, max, remove)) return true;
   if (remove && NextInputMessage(out)) {
     if (Matches(*out, filter, min, max)) return true;

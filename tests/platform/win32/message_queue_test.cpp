@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/platform/win32/window_fixture.h"
@@ -145,4 +147,17 @@ TEST_F(WindowTest, TimerRoutineMaySetAndKillTimers) {
   EXPECT_EQ(g_fade_window, top);
   EXPECT_FALSE(KillTimer(top, 1988));
   EXPECT_TRUE(KillTimer(top, 1989));
+}
+
+TEST_F(WindowTest, SendFromAnotherThreadRunsEvenUnderAFilteredPeek) {
+  HWND top = Top(0, 0, 10, 10);
+  std::atomic<LRESULT> sent{-1};
+  std::thread worker([&] { sent = SendMessageA(top, WM_GETTEXTLENGTH, 0, 0); });
+  MSG msg;
+  for (int i = 0; i < 2000 && sent == -1; ++i) {
+    PeekMessageA(&msg, top, WM_APP + 9, WM_APP + 9, PM_REMOVE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_EQ(sent, 3);
 }
