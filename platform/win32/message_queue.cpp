@@ -160,14 +160,16 @@ int MsUntilNextTimer() {
   return wait;
 }
 
-void WaitForWork(int max_ms) {
+// `filtered`: the caller wants only some messages, so what waits already may not be for it;
+// it then sleeps until something new arrives or the time is up instead of spinning.
+void WaitForWork(int max_ms, bool filtered = false) {
   display::CurrentDisplay().Present();
   display::CurrentDisplay().PollInput(0);
-  if (InputPending()) return;
+  if (InputPending() && !filtered) return;
   Queue& q = queue();
   std::unique_lock<std::mutex> lock(q.mutex);
-  if (!q.posted.empty() || q.quit) return;
-  q.wake.wait_for(lock, std::chrono::milliseconds(std::max(0, std::min(max_ms, MsUntilNextTimer()))));
+  if ((!q.posted.empty() || q.quit) && !filtered) return;
+  q.wake.wait_for(lock, std::chrono::milliseconds(std::max(filtered ? 1 : 0, std::min(max_ms, MsUntilNextTimer()))));
 }
 
 }  // namespace
@@ -354,7 +356,7 @@ BOOL WINAPI GetMessageA(LPMSG out, HWND hwnd, UINT min, UINT max) {
       queue().last = *out;
       return out->message == WM_QUIT ? FALSE : TRUE;
     }
-    WaitForWork(10);
+    WaitForWork(10, hwnd != nullptr || min != 0 || max != 0);
   }
 }
 
