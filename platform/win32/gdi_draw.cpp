@@ -181,12 +181,20 @@ BOOL BlitWithRop(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, 
   Source from;
   bool need_source = RopNeedsSource(rop);
   if (need_source && !from.Open(src)) return FALSE;
+  int surface_w = cairo_image_surface_get_width(to.surface), surface_h = cairo_image_surface_get_height(to.surface);
+  // Only what can change is read: the destination rectangle within the surface and the clip.
+  RECT area = IntersectRects(RECT{to.origin_x + x, to.origin_y + y, to.origin_x + x + w, to.origin_y + y + h},
+                             IntersectRects(RECT{0, 0, surface_w, surface_h}, to.clip.Bounds()));
+  if (RectIsEmpty(area)) return TRUE;
   cairo_surface_t* source = nullptr;
-  int source_x = 0, source_y = 0;
   if (need_source) {
-    source_x = from.target.origin_x + sx;
-    source_y = from.target.origin_y + sy;
-    source = CopyOfArea(from.target.surface, source_x, source_y, w, h);
+    int source_x = from.target.origin_x + sx + (area.left - (to.origin_x + x));
+    int source_y = from.target.origin_y + sy + (area.top - (to.origin_y + y));
+    source = CopyOfArea(from.target.surface, source_x, source_y, area.right - area.left, area.bottom - area.top);
+    if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(source);
+      return FALSE;
+    }
     cairo_surface_flush(source);
   }
   std::uint32_t pattern = 0;
@@ -197,16 +205,13 @@ BOOL BlitWithRop(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, 
   cairo_surface_flush(to.surface);
   unsigned char* data = cairo_image_surface_get_data(to.surface);
   int stride = cairo_image_surface_get_stride(to.surface);
-  int surface_w = cairo_image_surface_get_width(to.surface), surface_h = cairo_image_surface_get_height(to.surface);
-  RECT area = IntersectRects(RECT{to.origin_x + x, to.origin_y + y, to.origin_x + x + w, to.origin_y + y + h},
-                             RECT{0, 0, surface_w, surface_h});
   for (const RECT& clip : to.clip.Intersect(area).Rects()) {
     for (int py = clip.top; py < clip.bottom; ++py) {
       auto* row = reinterpret_cast<std::uint32_t*>(data + py * stride);
       for (int px = clip.left; px < clip.right; ++px) {
         std::uint32_t s = 0;
         if (source) {
-          int u = px - (to.origin_x + x), v = py - (to.origin_y + y);
+          int u = px - area.left, v = py - area.top;
           s = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source) +
                                                v * cairo_image_surface_get_stride(source))[u];
         }
@@ -227,10 +232,27 @@ BOOL CopyPixels(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
   Drawing d;
   if (!from.Open(src) || !d.Open(dest)) return FALSE;
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
+  if (w == sw && h == sh && w > 0 && h > 0) {
+    // An unscaled copy needs only the source behind the visible part of the destination.
+    RECT visible = OffsetRectBy(d.target.clip.Bounds(), -d.target.origin_x, -d.target.origin_y);
+    RECT part = IntersectRects(RECT{x, y, x + w, y + h}, visible);
+    if (RectIsEmpty(part)) return TRUE;
+    sx += part.left - x;
+    sy += part.top - y;
+    x = part.left;
+    y = part.top;
+    w = sw = part.right - part.left;
+    h = sh = part.bottom - part.top;
+  }
   int left = std::min(sx, sx + sw), top = std::min(sy, sy + sh);
   int source_w = std::abs(sw), source_h = std::abs(sh);
+  if (static_cast<long long>(source_w) * source_h > 64LL * 1024 * 1024) return FALSE;
   cairo_surface_t* source = CopyOfArea(from.target.surface, from.target.origin_x + left, from.target.origin_y + top,
                                        source_w, source_h);
+  if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(source);
+    return FALSE;
+  }
   if (force_opaque_source) {
     cairo_surface_flush(source);
     unsigned char* data = cairo_image_surface_get_data(source);

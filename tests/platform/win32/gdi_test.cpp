@@ -111,6 +111,11 @@ TEST_F(WindowTest, BitBltAndStretchBltCopyPixels) {
     EXPECT_EQ(target.At(c.probe.x, c.probe.y), c.expected) << c.name;
   }
   EXPECT_FALSE(BitBlt(target.dc, 0, 0, 4, 4, nullptr, 0, 0, SRCCOPY));
+  EXPECT_FALSE(StretchBlt(target.dc, 0, 0, 16, 16, source.dc, 0, 0, 100000, 100000, SRCCOPY)) << "refused, not a crash";
+  EXPECT_TRUE(BitBlt(target.dc, 0, 0, 100000, 100000, source.dc, 0, 0, DSTINVERT)) << "only the target's pixels are touched";
+  EXPECT_TRUE(BitBlt(target.dc, 12, 12, 100000, 100000, source.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(target.At(12, 12), RGB(200, 0, 0));
+  EXPECT_EQ(target.At(5, 5), RGB(245, 235, 225));
 }
 
 TEST_F(WindowTest, AlphaBlendFollowsPremultipliedSourceAlpha) {
