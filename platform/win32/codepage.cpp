@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,63 +90,206 @@ bool ConvertLenient(const std::string& from, const std::string& to, std::string_
   return true;
 }
 
-std::string_view AsBytes(std::u16string_view s) {
-  return {reinterpret_cast<const char*>(s.data()), s.size() * 2};
-}
-
-std::u16string FromBytes(const std::string& bytes) {
-  std::u16string result(bytes.size() / 2, u'\0');
-  std::memcpy(result.data(), bytes.data(), result.size() * 2);
-  return result;
-}
-
 const std::string kUtf16Replacement("\xFD\xFF", 2);  // U+FFFD little-endian
 const std::string kUtf8Replacement("\xEF\xBF\xBD");
+
+// Code page 936 through two tables built once from iconv: every conversion is then a
+// lookup per character, so text full of characters GBK lacks costs no more than any other.
+struct Cp936Tables {
+  std::vector<char16_t> to_unicode;  // index lead << 8 | trail (or the single byte); 0: none
+  std::vector<std::uint16_t> to_gbk;  // index a UTF-16 unit; 0: none (U+0000 is handled apart)
+};
+
+const Cp936Tables& Tables() {
+  static const Cp936Tables tables = [] {
+    Cp936Tables t;
+    t.to_unicode.assign(65536, 0);
+    t.to_gbk.assign(65536, 0);
+    iconv_t cd = iconv_open("UTF-16LE", "CP936");
+    auto decode = [&](const char* bytes, std::size_t length) -> char16_t {
+      char* in = const_cast<char*>(bytes);
+      std::size_t in_left = length;
+      char out[8];
+      char* out_ptr = out;
+      std::size_t out_left = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &in, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || in_left != 0 ||
+          sizeof out - out_left != 2)
+        return 0;
+      return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
+    };
+    for (unsigned byte = 1; byte < 0x80; ++byte) t.to_unicode[byte] = static_cast<char16_t>(byte);
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      char single = static_cast<char>(0x80);
+      t.to_unicode[0x80] = decode(&single, 1);
+      for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+          if (trail == 0x7F) continue;
+          const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+          t.to_unicode[lead << 8 | trail] = decode(pair, 2);
+        }
+      }
+      iconv_close(cd);
+    }
+    // The reverse table keeps the first code of a character that two codes share.
+    for (unsigned code = 0xFFFF; code >= 1; --code) {
+      char16_t unit = t.to_unicode[code];
+      if (unit != 0 && unit != 0xFFFD) t.to_gbk[unit] = static_cast<std::uint16_t>(code);
+    }
+    return t;
+  }();
+  return tables;
+}
+
+bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// One character of UTF-8 from `at`; an invalid or cut-off sequence gives U+FFFD for one byte.
+char32_t NextUtf8(std::string_view utf8, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || at + length > utf8.size()) {
+    ++at;
+    return lead < 0x80 ? lead : 0xFFFD;
+  }
+  char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(utf8[at + i]);
+    if ((next & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    c = c << 6 | (next & 0x3F);
+  }
+  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++at;
+    return 0xFFFD;
+  }
+  at += length;
+  return c;
+}
 
 }  // namespace
 
 namespace codepage {
 
 std::u16string GbkToUtf16(std::string_view gbk) {
-  std::string out;
-  ConvertLenient("CP936", "UTF-16LE", gbk, out, kUtf16Replacement);
-  return FromBytes(out);
+  const Cp936Tables& tables = Tables();
+  std::u16string out;
+  out.reserve(gbk.size());
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(gbk[i]);
+    if (byte == 0) {
+      out += u'\0';
+    } else if (byte < 0x81 || byte == 0xFF) {
+      char16_t unit = tables.to_unicode[byte];
+      out += unit != 0 ? unit : u'\uFFFD';
+    } else if (i + 1 < gbk.size() && IsTrailByte(static_cast<unsigned char>(gbk[i + 1])) &&
+               tables.to_unicode[byte << 8 | static_cast<unsigned char>(gbk[i + 1])] != 0) {
+      out += tables.to_unicode[byte << 8 | static_cast<unsigned char>(gbk[i + 1])];
+      ++i;
+    } else {
+      out += u'\uFFFD';  // a lead byte without a valid trail: one replacement, the next byte stands alone
+    }
+  }
+  return out;
 }
 
 std::string Utf16ToGbk(std::u16string_view utf16) {
+  const Cp936Tables& tables = Tables();
   std::string out;
-  ConvertLenient("UTF-16LE", "CP936", AsBytes(utf16), out, "?");
-  return out;
-}
-
-std::string GbkToUtf8(std::string_view gbk) {
-  std::string out;
-  ConvertLenient("CP936", "UTF-8", gbk, out, kUtf8Replacement);
-  return out;
-}
-
-std::string Utf8ToGbk(std::string_view utf8) {
-  std::string out;
-  ConvertLenient("UTF-8", "CP936", utf8, out, "?");
+  out.reserve(utf16.size() * 2);
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char16_t unit = utf16[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF)
+      ++i;  // outside the basic plane: GBK has none of these
+    std::uint16_t code = unit == 0 ? 0 : tables.to_gbk[unit];
+    if (unit == 0) {
+      out += '\0';
+    } else if (code == 0) {
+      out += '?';
+    } else if (code < 0x100) {
+      out += static_cast<char>(code);
+    } else {
+      out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    }
+  }
   return out;
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::string out;
-  ConvertLenient("UTF-8", "UTF-16LE", utf8, out, kUtf16Replacement);
-  return FromBytes(out);
+  std::u16string out;
+  out.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t c = NextUtf8(utf8, at);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 | c >> 10);
+      out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
   std::string out;
-  ConvertLenient("UTF-16LE", "UTF-8", AsBytes(utf16), out, kUtf8Replacement);
+  out.reserve(utf16.size() * 3);
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    AppendUtf8(out, c);
+  }
   return out;
 }
+
+std::string GbkToUtf8(std::string_view gbk) { return Utf16ToUtf8(GbkToUtf16(gbk)); }
+
+std::string Utf8ToGbk(std::string_view utf8) { return Utf16ToGbk(Utf8ToUtf16(utf8)); }
 
 bool Convert(std::string_view from_charset, std::string_view to_charset, std::string_view input,
              std::string& output) {
   std::string from = CanonicalName(from_charset);
   std::string to = CanonicalName(to_charset);
+  if (from == to && (from == "UTF-8" || from == "CP936")) {
+    output = from == "UTF-8" ? Utf16ToUtf8(Utf8ToUtf16(input)) : Utf16ToGbk(GbkToUtf16(input));
+    return true;
+  }
+  if ((from == "CP936" || from == "UTF-8") && (to == "CP936" || to == "UTF-8" || to == "UTF-16LE")) {
+    std::u16string wide = from == "CP936" ? GbkToUtf16(input) : Utf8ToUtf16(input);
+    if (to == "UTF-16LE") {
+      output.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+    } else {
+      output = to == "CP936" ? Utf16ToGbk(wide) : Utf16ToUtf8(wide);
+    }
+    return true;
+  }
   std::string replacement = to == "UTF-16LE" ? kUtf16Replacement : to == "UTF-8" ? kUtf8Replacement : "?";
   return ConvertLenient(from, to, input, output, replacement);
 }
