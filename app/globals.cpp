@@ -5,7 +5,7 @@
 
 std::unique_ptr<SkinFrame> Frame;
 Text LatestVersion;
-std::int32_t GdiplusToken = 0;
+ULONG_PTR GdiplusToken = 0;
 std::unique_ptr<List<Text>> AreaWords;
 std::unique_ptr<WebPage> AreaCodeDocument;
 std::unique_ptr<WebPage> TimetableDocument;

@@ -15,7 +15,7 @@ class RegexMatch;
 
 extern std::unique_ptr<SkinFrame> Frame;
 extern Text LatestVersion;
-extern std::int32_t GdiplusToken;
+extern ULONG_PTR GdiplusToken;  // the start-up token, pointer-sized
 extern std::unique_ptr<List<Text>> AreaWords;
 extern std::unique_ptr<WebPage> AreaCodeDocument;
 extern std::unique_ptr<WebPage> TimetableDocument;

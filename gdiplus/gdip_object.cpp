@@ -17,6 +17,6 @@ ULONG_PTR StartGdiplus(OptionalArg<UINT32> version) {
   input.SuppressExternalCodecs = FALSE;
   ULONG_PTR token = 0;
   GdiplusStartup(&token, &input, nullptr);
-  GdiplusToken = static_cast<std::int32_t>(token);
+  GdiplusToken = token;
   return token;
 }
