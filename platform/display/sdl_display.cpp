@@ -54,6 +54,15 @@ class SdlDisplay : public Display {
       if (why_not) *why_not = std::string("SDL video could not start: ") + SDL_GetError();
       return false;
     }
+    // Without a screen SDL falls back to drivers that show nothing; only take them when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+        (asked == nullptr || std::string(asked) != driver)) {
+      if (why_not) *why_not = "no screen to show windows on (DISPLAY and WAYLAND_DISPLAY are not set or not reachable)";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
       width_ = mode.w;
