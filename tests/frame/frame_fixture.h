@@ -96,17 +96,26 @@ class FrameTest : public ::testing::Test {
     }
   }
 
+  // Client points of the frame, wherever it is now.
+  POINT Screen(int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(window_, &at);
+    return at;
+  }
   void Move(int x, int y) {
-    win32::InjectMouse(win32::MouseAction::move, kLeft + x, kTop + y);
+    POINT at = Screen(x, y);
+    win32::InjectMouse(win32::MouseAction::move, at.x, at.y);
     Pump();
   }
   void Press(int x, int y) {
     Move(x, y);
-    win32::InjectMouse(win32::MouseAction::down, kLeft + x, kTop + y);
+    POINT at = Screen(x, y);
+    win32::InjectMouse(win32::MouseAction::down, at.x, at.y);
     Pump();
   }
   void Release(int x, int y) {
-    win32::InjectMouse(win32::MouseAction::up, kLeft + x, kTop + y);
+    POINT at = Screen(x, y);
+    win32::InjectMouse(win32::MouseAction::up, at.x, at.y);
     Pump();
   }
   void Click(int x, int y) {

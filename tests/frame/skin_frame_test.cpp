@@ -267,3 +267,84 @@ TEST_F(FrameTest, OpeningAndClosingTheChooserLeavesNoObjectBehind) {
 
 }  // namespace
 }  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+TEST_F(FrameTest, DraggingTheHeaderMovesTheWindow) {
+  Attach();
+  Press(300, 50);
+  Move(340, 70);
+  Release(340, 70);
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  EXPECT_EQ(rect.left, kLeft + 40);
+  EXPECT_EQ(rect.top, kTop + 20);
+  BOOL full = FALSE;
+  SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
+  SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+  Press(300, 50);
+  Release(300, 50);
+  BOOL after = FALSE;
+  SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &after, 0);
+  EXPECT_TRUE(after);
+  SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, full, nullptr, 0);
+}
+
+TEST_F(FrameTest, ANonResizableFrameNeitherMovesNorResizesFromItsRightEdge) {
+  Attach();
+  Press(kWidth - 2, 200);
+  Move(kWidth + 40, 200);
+  Release(kWidth + 40, 200);
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  EXPECT_EQ(rect.left, kLeft);
+  EXPECT_EQ(rect.right - rect.left, kWidth);
+}
+
+TEST_F(FrameTest, AResizableFrameGrowsFromItsRightEdge) {
+  Attach(5, {}, true);
+  Move(kWidth - 2, 200);
+  Press(kWidth - 2, 200);
+  Move(kWidth + 40, 200);
+  Release(kWidth + 40, 200);
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  EXPECT_EQ(rect.right - rect.left, kWidth + 42);
+  EXPECT_EQ(Fg().FrameState.Width, kWidth + 42);
+  EXPECT_EQ(Fg().Button(1).Rect.x, kWidth + 42 - 48);
+}
+
+int maximize_runs = 0;
+void CountMaximize() { ++maximize_runs; }
+
+TEST_F(FrameTest, TheMaximizeButtonTogglesAndRunsItsHandlerOnlyToMaximize) {
+  frame_.Attach(window_, "", kWidth, kHeight, true, true, false, false, false, 5, {});
+  frame_.SetMaximizeHandler(CountMaximize);
+  frame_.SetHelpHandler(CountMaximize);  // no help button: nothing changes
+  maximize_runs = 0;
+  const POINT centre{kWidth - 73 + 12, 12};
+  Click(centre.x, centre.y);
+  EXPECT_EQ(maximize_runs, 1);
+  EXPECT_TRUE(IsZoomed(window_));
+  EXPECT_EQ(Fg().Maximized, 1);
+  const int w = Fg().FrameState.Width;
+  Click(w - 73 + 12, 12);
+  EXPECT_EQ(maximize_runs, 1);
+  EXPECT_FALSE(IsZoomed(window_));
+  EXPECT_EQ(Fg().Maximized, 0);
+}
+
+TEST_F(FrameTest, APressOnAButtonReleasedElsewhereRunsNothing) {
+  frame_.Attach(window_, "", kWidth, kHeight, true, false, false, false, false, 5, {});
+  frame_.SetMaximizeHandler(CountMaximize);
+  maximize_runs = 0;
+  Press(kWidth - 73 + 12, 12);
+  EXPECT_EQ(Fg().Button(2).State, 2);
+  Release(300, 50);
+  EXPECT_EQ(maximize_runs, 0);
+  EXPECT_EQ(Fg().Button(2).State, 0);
+}
+
+}  // namespace
+}  // namespace frame_test
