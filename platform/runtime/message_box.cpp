@@ -209,12 +209,12 @@ int ShowRealBox(const Text& text, const Text& title, UINT style) {
   SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   int x = (width - buttons_width) / 2;
   HWND default_button = nullptr;
-  for (const ButtonSpec& spec : buttons) {
-    bool is_default = spec.id == state.default_answer;
-    HWND button = CreateWindowExA(0, "Button", spec.caption.c_str(),
+  for (const ButtonSpec& choice : buttons) {
+    bool is_default = choice.id == state.default_answer;
+    HWND button = CreateWindowExA(0, "Button", choice.caption.c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
                                   height - kButtonHeight - 12, kButtonWidth, kButtonHeight, box,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), GetModuleHandleA(nullptr), nullptr);
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(choice.id)), GetModuleHandleA(nullptr), nullptr);
     SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (is_default) default_button = button;
     x += kButtonWidth + 8;

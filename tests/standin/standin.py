@@ -107,9 +107,9 @@ class Recorder:
         return b"=== %d %d\n" % (n, len(raw)) + raw
 
 
-def parse_fail(spec):
+def parse_fail(rule):
     """'MODE[:PREFIX]' -> (mode, arg, prefix); slow takes 'slow:MS[:PREFIX]'."""
-    parts = spec.split(":", 1)
+    parts = rule.split(":", 1)
     mode = parts[0]
     rest = parts[1] if len(parts) > 1 else ""
     if mode not in FAIL_MODES:
@@ -123,9 +123,9 @@ def parse_fail(spec):
     return (mode, arg, rest)
 
 
-def parse_reply(spec):
+def parse_reply(rule):
     """'PREFIX=FILE' -> (prefix, file)."""
-    prefix, sep, path = spec.partition("=")
+    prefix, sep, path = rule.partition("=")
     if not sep or not prefix.startswith("/") or not path:
         raise argparse.ArgumentTypeError("expected PREFIX=FILE, PREFIX starting with /")
     return (prefix, path)
