@@ -131,18 +131,11 @@ int ListView::TextWidth(const std::string& text) const {
 
 void ListView::PaintCell(HDC dc, const std::string& text, const RECT& cell, int format) const {
   if (text.empty() || cell.right - cell.left <= 2 * kCellPadding) return;
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, cell.left + kCellPadding, cell.top, cell.right - kCellPadding, cell.bottom);
-  int x = cell.left + kCellPadding;
-  if (format != LVCFMT_LEFT) {
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &extent);
-    const int slack = (cell.right - cell.left - 2 * kCellPadding) - extent.cx;
-    x += format == LVCFMT_CENTER ? slack / 2 : slack;
-  }
-  const int y = cell.top + (cell.bottom - cell.top - line_height_) / 2;
-  DrawTextRun(dc, x, y, text);
-  RestoreDC(dc, saved);
+  // A cell too narrow for its text ends in an ellipsis rather than half a character.
+  RECT text_rect{cell.left + kCellPadding, cell.top, cell.right - kCellPadding, cell.bottom};
+  UINT align = format == LVCFMT_CENTER ? DT_CENTER : format == LVCFMT_RIGHT ? DT_RIGHT : DT_LEFT;
+  DrawTextA(dc, text.data(), static_cast<int>(text.size()), &text_rect,
+            align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 void ListView::PaintHeader(HDC dc) const {
