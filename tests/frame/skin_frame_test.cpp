@@ -348,3 +348,51 @@ TEST_F(FrameTest, APressOnAButtonReleasedElsewhereRunsNothing) {
 
 }  // namespace
 }  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+TEST_F(FrameTest, AHoveredTabReturnsToNormalWhenTheMouseLeavesTheWindow) {
+  Attach();
+  AddPage("A");
+  AddPage("B");
+  frame_.SelectPage("A");
+  Pump();
+  const COLORREF plain = Pixel(120, 40);
+  Move(120, 40);
+  EXPECT_EQ(Fg().Tab(2).State, 1);
+  EXPECT_FALSE(Near(Pixel(120, 40), plain, 8)) << "the hover overlay shows";
+  win32::InjectMouse(win32::MouseAction::move, 900, 700);
+  Pump();
+  EXPECT_EQ(Fg().Tab(2).State, 0);
+  EXPECT_TRUE(Near(Pixel(120, 40), plain, 2));
+}
+
+TEST_F(FrameTest, WithACustomColourTheChooserOpensOnTheColoursTab) {
+  Attach({}, COLORREF{0x005496});
+  EXPECT_EQ(Fg().CurrentSkin.Number, 0);
+  Click(kWidth - 20, 90);
+  ASSERT_TRUE(IsWindowLoaded("SkinChooser"));
+  EXPECT_EQ(Fg().ChooserTabAt(2).State, 2);
+  EXPECT_EQ(Fg().ChooserTabAt(1).State, 0);
+  EXPECT_EQ(Fg().Swatch(14).Rect.x, 23);
+  EXPECT_EQ(Fg().Swatch(14).Rect.y, 52);
+  EXPECT_EQ(Fg().Swatch(3).Color, 0x006774u);
+}
+
+TEST_F(FrameTest, WhileTheChooserIsOpenTabsShowNoHover) {
+  Attach();
+  AddPage("A");
+  AddPage("B");
+  frame_.SelectPage("A");
+  Click(kWidth - 20, 90);
+  Move(120, 40);
+  EXPECT_EQ(Fg().Tab(2).State, 5);
+  Click(500, 60);  // in the page bar, off every tab: the chooser closes
+  EXPECT_FALSE(IsWindowLoaded("SkinChooser"));
+  EXPECT_EQ(Fg().Tab(2).State, 0);
+  EXPECT_EQ(Fg().Tab(1).State, 2);
+}
+
+}  // namespace
+}  // namespace frame_test
