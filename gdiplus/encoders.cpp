@@ -85,7 +85,10 @@ EncoderParameterBlock::EncoderParameterBlock(const EncoderParameterSet& set) {
     EncoderParameter& p = block->Parameter[i++];
     ByteSet guid = TextToGuid(entry.Guid);
     std::memcpy(&p.Guid, guid.data(), 16);
-    p.NumberOfValues = entry.NumberOfValues;
+    // GDI+ reads NumberOfValues values from Value: announce no more than it holds.
+    std::size_t per_value = ValueBytes(entry.Type, 1);
+    std::size_t held = per_value == 0 ? 0 : entry.Value.size() / per_value;
+    p.NumberOfValues = static_cast<ULONG>(std::min<std::size_t>(entry.NumberOfValues, held));
     p.Type = entry.Type;
     p.Value = entry.Value.empty() ? nullptr : const_cast<std::uint8_t*>(entry.Value.data());
   }

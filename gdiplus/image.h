@@ -33,7 +33,8 @@ struct ImageDimension {
 class Image : public GdipObject {
  public:
   Image() = default;
-  Image(const Image& other) : GdipObject(other), ByteStream(other.ByteStream) {}
+  // A copy is an empty Image with an empty ByteStream (see GdipObject).
+  Image(const Image& other) : GdipObject(other) {}
   Image& operator=(const Image&) = delete;
   Image(Image&& other) noexcept;
   ~Image() override;

@@ -10,8 +10,8 @@
 class MemoryStream {
  public:
   MemoryStream() = default;
-  // A copy gets the same three fields; only empty streams are ever copied.
-  MemoryStream(const MemoryStream& other) = default;
+  // A copy is empty: the block and stream have one owner, so none is released twice.
+  MemoryStream(const MemoryStream&) {}
   MemoryStream& operator=(const MemoryStream&) = delete;
   MemoryStream(MemoryStream&& other) noexcept;
   ~MemoryStream() { Release(); }

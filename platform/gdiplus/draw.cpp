@@ -149,7 +149,7 @@ Status DrawImageMapped(GpGraphics* graphics, GpImage* image, const cairo_matrix_
   cairo_matrix_init(&unit_to_source, sw, 0, 0, sh, sx, sy);
   cairo_pattern_set_matrix(pattern, &unit_to_source);
   cairo_pattern_set_filter(pattern, FilterOf(g->interpolation));
-  cairo_pattern_set_extend(pattern, attrs ? ExtendOf(attrs->wrap) : CAIRO_EXTEND_PAD);
+  cairo_pattern_set_extend(pattern, attrs && attrs->wrap_set ? ExtendOf(attrs->wrap) : CAIRO_EXTEND_PAD);
   cairo_set_source(cr, pattern);
   cairo_rectangle(cr, 0, 0, 1, 1);
   cairo_fill(cr);

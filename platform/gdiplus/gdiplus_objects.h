@@ -244,6 +244,8 @@ struct ImageAttributes : Object {
   bool type_set[ColorAdjustTypeCount] = {};
   WrapMode wrap = WrapModeClamp;
   ARGB wrap_color = 0;
+  // Until a wrap mode is set, edges are drawn as with no attributes at all.
+  bool wrap_set = false;
 
   // The settings used for `type`: its own when set, else the default type's.
   const ColorAdjust& For(ColorAdjustType type) const {

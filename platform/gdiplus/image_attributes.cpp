@@ -205,6 +205,7 @@ Status WINAPI Gdiplus::DllExports::GdipSetImageAttributesWrapMode(GpImageAttribu
   if (held == nullptr || wrap < WrapModeTile || wrap > WrapModeClamp) return InvalidParameter;
   held->wrap = wrap;
   held->wrap_color = color;
+  held->wrap_set = true;
   return Ok;
 }
 

@@ -62,6 +62,34 @@ TEST_F(EncoderTest, JpegQualityParameterAndItsList) {
   EXPECT_EQ(list.Parameter[1].Value.size(), 8u * list.Parameter[1].NumberOfValues);
 }
 
+// A Value shorter than its announced values is cut to what it holds, never read past.
+TEST_F(EncoderTest, ParameterValuesAreBoundedByTheBytesGiven) {
+  Image image;
+  image.LoadFromBytes(Bytes(fixtures::Png(16, 16)));
+  ByteSet by_default = image.SaveToBytes(kJpeg);
+  struct Case {
+    const char* name;
+    std::uint32_t type;
+    ByteSet value;
+  } cases[] = {
+      {"long with one byte", 4, {5}},
+      {"long with three bytes", 4, {5, 0, 0}},
+      {"long range with four bytes", 6, {5, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncoderParameterSet set;
+    EncoderParameterEntry entry;
+    entry.Guid = "{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}";
+    entry.NumberOfValues = 1;
+    entry.Type = c.type;
+    entry.Value = c.value;
+    set.Count = 1;
+    set.Parameter.Append(entry);
+    EXPECT_EQ(image.SaveToBytes(kJpeg, &set), by_default);  // no whole value: the default quality
+  }
+}
+
 TEST_F(EncoderTest, SaveToFileThenLoadBack) {
   Image image;
   image.LoadFromBytes(Bytes(fixtures::Gif(7, 5, 1, 0)));

@@ -29,7 +29,7 @@ class TestWindow {
 
 using WindowGraphicsTest = Wrappers;
 
-TEST_F(WindowGraphicsTest, BlitAllCopiesTheWindowSizeNotItsScreenCorner) {
+TEST_F(WindowGraphicsTest, BlitAllIsSizedByTheWindowsWidthAndHeightNotByItsRightAndBottomEdges) {
   TestWindow window;
   ASSERT_NE(window.hwnd(), nullptr);
   HDC dc = GetDC(window.hwnd());

@@ -5,6 +5,7 @@
 #include "gdiplus/graphics.h"
 #include "platform/runtime/gbk.h"
 #include "tests/gdiplus/wrapper_fixture.h"
+#include "tests/platform/gdiplus/image_fixtures.h"
 
 namespace {
 
@@ -208,6 +209,49 @@ TEST_F(WrapperTest, CopiesAreEmptyAndMovesHandOver) {
   Image empty;
   Image image_copy(empty);
   EXPECT_EQ(image_copy.GetNativeHandle(), nullptr);
+}
+
+// Whatever the original holds, a copy holds nothing, so no stream is released twice.
+TEST_F(WrapperTest, ImageCopiesAreEmptyWhateverTheOriginalHolds) {
+  const Text junk = "not a picture";
+  const fixtures::Bytes png = fixtures::Png(5, 3);
+  struct Case {
+    const char* name;
+    ByteSet bytes;
+  } cases[] = {
+      {"never loaded", {}},
+      {"failed load keeps its stream", ByteSet(junk.begin(), junk.end())},
+      {"loaded picture", ByteSet(png.begin(), png.end())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    List<Image> originals;
+    originals.Append(Image());
+    if (!c.bytes.empty()) originals[1].LoadFromBytes(c.bytes);
+    bool held_picture = originals[1].GetNativeHandle() != nullptr;
+    {
+      Image copy(originals[1]);
+      EXPECT_EQ(copy.GetNativeHandle(), nullptr);
+      EXPECT_EQ(copy.ByteStream.GetStream(), nullptr);
+      EXPECT_EQ(copy.ByteStream.GetHGlobal(), nullptr);
+      List<Image> copied_list(originals);
+      EXPECT_EQ(copied_list[1].GetNativeHandle(), nullptr);
+      EXPECT_EQ(copied_list[1].ByteStream.GetStream(), nullptr);
+    }
+    // The original is untouched by its copies going away.
+    EXPECT_EQ(originals[1].GetWidth(), held_picture ? 5u : 0u);
+  }
+}
+
+TEST_F(WrapperTest, MemoryStreamCopyIsEmptyAndTheOriginalKeepsItsBlock) {
+  MemoryStream original;
+  original.Create(ByteSet{1, 2, 3});
+  {
+    MemoryStream copy(original);
+    EXPECT_EQ(copy.GetStream(), nullptr);
+    EXPECT_EQ(copy.GetSize(), 0u);
+  }
+  EXPECT_EQ(original.ToBytes(), (ByteSet{1, 2, 3}));
 }
 
 }  // namespace

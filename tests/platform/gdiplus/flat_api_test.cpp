@@ -7,6 +7,7 @@ using namespace Gdiplus::DllExports;
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/win32/surface.h"
 #include "tests/platform/gdiplus/image_fixtures.h"
@@ -219,6 +220,27 @@ TEST_F(GdiplusStarted, DrawImageScalesAndPlacesPixelExact) {
   ASSERT_EQ(GdipDrawImageI(g, picture, 0, 0), Ok);
   EXPECT_EQ(PixelAt(0, 0), 0xffff0000u);
   EXPECT_EQ(PixelAt(9, 0), 0xff00ff00u);
+  GdipDisposeImage(picture);
+}
+
+// A scaled picture's edges follow one rule whether or not untouched attributes are passed.
+TEST_F(GdiplusStarted, UntouchedImageAttributesDrawScaledEdgesAsNoAttributesDo) {
+  GpImage* picture = Load(fixtures::Png(2, 2));
+  GpImageAttributes* untouched = nullptr;
+  ASSERT_EQ(GdipCreateImageAttributes(&untouched), Ok);
+  std::vector<ARGB> drawn[2];
+  GpImageAttributes* passed[2] = {nullptr, untouched};
+  for (int i = 0; i < 2; ++i) {
+    GpGraphics* g = Canvas(20, 20, 0xff808080);
+    GdipSetInterpolationMode(g, InterpolationModeBilinear);
+    ASSERT_EQ(GdipDrawImageRectRect(g, picture, 0, 0, 20, 20, 0, 0, 2, 2, UnitPixel, passed[i], nullptr, nullptr), Ok);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) drawn[i].push_back(PixelAt(x, y));
+    ReleaseCanvas();
+  }
+  EXPECT_EQ(drawn[0], drawn[1]);
+  EXPECT_EQ(drawn[0].front(), 0xffff0000u);  // the corner is the picture's, not the background blended in
+  GdipDisposeImageAttributes(untouched);
   GdipDisposeImage(picture);
 }
 
