@@ -308,6 +308,38 @@ void BM_DrawStatusText(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawStatusText)->Unit(benchmark::kMicrosecond);
 
+// One caption through DrawString against cairo showing the same text with a kept font.
+void BM_DrawString(benchmark::State& state) {
+  Sides sides;
+  Graphics canvas;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 200, 20);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  canvas.CreateFromHDC(dc);
+  Font font;
+  font.CreateByName(GBK("宋体"), 13, 0, 2);
+  SolidBrush ink;
+  ink.Create(0xff000000);
+  const ::Text caption = GBK("手机号码查询");
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 20);
+  cairo_t* cr = cairo_create(target);
+  Paired(
+      state, [&] { canvas.DrawString(caption, font, ink, RectF{0, 0, 0, 0}); },
+      [&] {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        ShowText(cr, sides.pictures.regular, 2, 14, "手机号码查询");
+      });
+  cairo_destroy(cr);
+  cairo_surface_destroy(target);
+  ink.Delete();
+  font.Delete();
+  canvas.Delete();
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+BENCHMARK(BM_DrawString)->Unit(benchmark::kMicrosecond);
+
 // A picture load from bytes: the decode the frame pays for its icon on every full paint.
 void BM_LoadFromBytes(benchmark::State& state, bool jpeg) {
   static bool started = false;

@@ -2,6 +2,10 @@
 // width, at spaces and between CJK characters; aligned and clipped as the format says.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/gdiplus/font_faces.h"
 #include "platform/gdiplus/gdiplus_objects.h"
@@ -56,12 +60,56 @@ std::u32string Decode(const WCHAR* text, INT length, INT hotkey_prefix, std::vec
   return out;
 }
 
+// A scaled font in user space with the glyph and advance of every character it has
+// drawn, so that a string costs one lookup per character after its first use.
+struct CachedFont {
+  cairo_scaled_font_t* scaled = nullptr;
+  cairo_font_options_t* options = nullptr;
+  std::unordered_map<char32_t, std::pair<unsigned long, double>> glyphs;
+};
+
+using FontKey = std::tuple<cairo_font_face_t*, double, bool>;
+
+// Faces are never released (FaceFor), so a face address names one face for good.
+CachedFont& FontFor(cairo_font_face_t* face, double em, bool aliased) {
+  static std::map<FontKey, std::unique_ptr<CachedFont, void (*)(CachedFont*)>> cache;
+  FontKey key{face, em, aliased};
+  auto found = cache.find(key);
+  if (found != cache.end()) return *found->second;
+  if (cache.size() >= 64) cache.clear();  // sizes and faces a program uses are few
+  auto release = [](CachedFont* font) {
+    cairo_scaled_font_destroy(font->scaled);
+    cairo_font_options_destroy(font->options);
+    delete font;
+  };
+  std::unique_ptr<CachedFont, void (*)(CachedFont*)> made(new CachedFont, release);
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, em, em);
+  cairo_matrix_init_identity(&identity);
+  made->options = cairo_font_options_create();
+  cairo_font_options_set_antialias(made->options, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_metrics(made->options, CAIRO_HINT_METRICS_OFF);
+  made->scaled = cairo_scaled_font_create(face, &size, &identity, made->options);
+  return *cache.emplace(key, std::move(made)).first->second;
+}
+
 struct Shaper {
-  cairo_scaled_font_t* font;
+  CachedFont* font;
   double space_advance = 0;
 
   // Advance and glyph of one character (a line break or tab gives no glyph).
   double Advance(char32_t c, unsigned long* index) {
+    auto known = font->glyphs.find(c);
+    if (known != font->glyphs.end()) {
+      *index = known->second.first;
+      return known->second.second;
+    }
+    double advance = Measure(c, index);
+    font->glyphs.emplace(c, std::make_pair(*index, advance));
+    return advance;
+  }
+
+  double Measure(char32_t c, unsigned long* index) const {
     std::u16string units;
     if (c < 0x10000) {
       units.push_back(static_cast<char16_t>(c));
@@ -72,8 +120,8 @@ struct Shaper {
     std::string encoded = codepage::Utf16ToUtf8(units);
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, encoded.data(), static_cast<int>(encoded.size()), &glyphs,
-                                         &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS ||
+    if (cairo_scaled_font_text_to_glyphs(font->scaled, 0, 0, encoded.data(), static_cast<int>(encoded.size()),
+                                         &glyphs, &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS ||
         count < 1) {
       cairo_glyph_free(glyphs);
       *index = 0;
@@ -81,7 +129,7 @@ struct Shaper {
     }
     *index = glyphs[0].index;
     cairo_text_extents_t extents;
-    cairo_scaled_font_glyph_extents(font, glyphs, 1, &extents);
+    cairo_scaled_font_glyph_extents(font->scaled, glyphs, 1, &extents);
     cairo_glyph_free(glyphs);
     return extents.x_advance;
   }
@@ -102,7 +150,7 @@ double NextTab(double x, const StringFormat* format, double space) {
   return (std::floor(x / width) + 1) * width;
 }
 
-Layout LayOut(cairo_scaled_font_t* font, const gdiplus::FaceMetrics& metrics, double em, const std::u32string& text,
+Layout LayOut(CachedFont* font, const gdiplus::FaceMetrics& metrics, double em, const std::u32string& text,
               const std::vector<int>& unit_counts, const RectF& box, const StringFormat* format) {
   Layout layout;
   layout.line_height = em * metrics.line_spacing / metrics.em_height;
@@ -195,20 +243,11 @@ struct TextSetup {
   Graphics* graphics = nullptr;
   Font* font = nullptr;
   StringFormat* format = nullptr;
-  cairo_scaled_font_t* scaled = nullptr;  // for layout, in user space
-  cairo_font_options_t* options = nullptr;
+  CachedFont* cached = nullptr;  // for layout, in user space; owned by the cache
   gdiplus::FaceMetrics metrics;
   double em = 0;
-  ~TextSetup() {
-    cairo_scaled_font_destroy(scaled);
-    cairo_font_options_destroy(options);
-  }
   // Drawing goes through the face and size, so cairo fits the glyphs to the real transform.
-  void SelectInto(cairo_t* cr) const {
-    cairo_set_font_face(cr, cairo_scaled_font_get_font_face(scaled));
-    cairo_set_font_size(cr, em);
-    cairo_set_font_options(cr, options);
-  }
+  void SelectInto(cairo_t* cr) const { cairo_set_scaled_font(cr, cached->scaled); }
 };
 
 // Checks the arguments and makes the scaled font in the graphics' user space.
@@ -232,18 +271,10 @@ Status Prepare(GpGraphics* graphics, const WCHAR* string, INT& length, const GpF
   double em_pixels = gdiplus::FontEmPixels(*setup.font, g.dpi);
   setup.em = setup.font->unit == UnitWorld ? setup.font->size : em_pixels / page;
   setup.metrics = gdiplus::MetricsFor(setup.font->family.fontconfig_name, setup.font->style);
-  cairo_matrix_t size, identity;
-  cairo_matrix_init_scale(&size, setup.em, setup.em);
-  cairo_matrix_init_identity(&identity);
-  cairo_font_options_t* options = cairo_font_options_create();
   bool aliased = g.text_hint == TextRenderingHintSingleBitPerPixel ||
                  g.text_hint == TextRenderingHintSingleBitPerPixelGridFit;
-  cairo_font_options_set_antialias(options, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  setup.scaled = cairo_scaled_font_create(gdiplus::FaceFor(setup.font->family.fontconfig_name, setup.font->style),
-                                          &size, &identity, options);
-  setup.options = options;
-  return cairo_scaled_font_status(setup.scaled) == CAIRO_STATUS_SUCCESS ? Ok : GenericError;
+  setup.cached = &FontFor(gdiplus::FaceFor(setup.font->family.fontconfig_name, setup.font->style), setup.em, aliased);
+  return cairo_scaled_font_status(setup.cached->scaled) == CAIRO_STATUS_SUCCESS ? Ok : GenericError;
 }
 
 double AlignedOffset(StringAlignment align, double room, double used) {
@@ -283,7 +314,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawString(GpGraphics* graphics, const WC
   if (fill == nullptr) return InvalidParameter;
   std::vector<int> unit_counts;
   std::u32string text = Decode(string, length, setup.format ? setup.format->hotkey_prefix : 0, unit_counts);
-  Layout laid = LayOut(setup.scaled, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
+  Layout laid = LayOut(setup.cached, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
   std::vector<Placed> placed = Place(laid, *layout, setup.format);
 
   Graphics& g = *setup.graphics;
@@ -324,7 +355,7 @@ Status WINAPI Gdiplus::DllExports::GdipMeasureString(GpGraphics* graphics, const
   if (status != Ok) return status;
   std::vector<int> unit_counts;
   std::u32string text = Decode(string, length, setup.format ? setup.format->hotkey_prefix : 0, unit_counts);
-  Layout laid = LayOut(setup.scaled, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
+  Layout laid = LayOut(setup.cached, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
   std::vector<Placed> placed = Place(laid, *layout, setup.format);
   double widest = 0, left = 1e30;
   for (std::size_t i = 0; i < laid.lines.size(); ++i) {
@@ -356,7 +387,7 @@ Status WINAPI Gdiplus::DllExports::GdipMeasureCharacterRanges(GpGraphics* graphi
     if (Live<gdiplus::Region>(regions[i]) == nullptr) return InvalidParameter;
   std::vector<int> unit_counts;
   std::u32string text = Decode(string, length, setup.format->hotkey_prefix, unit_counts);
-  Layout laid = LayOut(setup.scaled, setup.metrics, setup.em, text, unit_counts, layout, setup.format);
+  Layout laid = LayOut(setup.cached, setup.metrics, setup.em, text, unit_counts, layout, setup.format);
   std::vector<Placed> placed = Place(laid, layout, setup.format);
   for (INT i = 0; i < count; ++i) {
     const CharacterRange& range = setup.format->ranges[static_cast<std::size_t>(i)];
@@ -397,7 +428,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawDriverString(GpGraphics* graphics, co
   }
   if (fill == nullptr || positions == nullptr) return InvalidParameter;
   bool realized = (flags & DriverStringOptionsRealizedAdvance) != 0;
-  Shaper shaper{setup.scaled};
+  Shaper shaper{setup.cached};
   std::vector<cairo_glyph_t> glyphs;
   double pen_x = positions[0].X, pen_y = positions[0].Y;
   for (INT i = 0; i < length; ++i) {
@@ -408,7 +439,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawDriverString(GpGraphics* graphics, co
     } else {
       cairo_glyph_t probe{index, 0, 0};
       cairo_text_extents_t extents;
-      cairo_scaled_font_glyph_extents(setup.scaled, &probe, 1, &extents);
+      cairo_scaled_font_glyph_extents(setup.cached->scaled, &probe, 1, &extents);
       advance = extents.x_advance;
     }
     double x = realized ? pen_x : positions[i].X, y = realized ? pen_y : positions[i].Y;
