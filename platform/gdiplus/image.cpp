@@ -204,9 +204,9 @@ std::uint32_t* PixelAddress(cairo_surface_t* surface, int x, int y) {
                                           y * cairo_image_surface_get_stride(surface)) + x;
 }
 
-Status LoadFromBytes(const std::vector<std::uint8_t>& bytes, IStream* stream, GpImage** out) {
+Status LoadFromBytes(const std::uint8_t* data, std::size_t size, IStream* stream, GpImage** out) {
   Status status = Ok;
-  std::unique_ptr<Image> image = ImageFromBytes(bytes.data(), bytes.size(), &status);
+  std::unique_ptr<Image> image = ImageFromBytes(data, size, &status);
   if (!image) return status;
   if (stream != nullptr) {
     stream->AddRef();
@@ -225,9 +225,26 @@ using gdiplus::Live;
 Status WINAPI Gdiplus::DllExports::GdipLoadImageFromStream(IStream* stream, GpImage** image) {
   if (stream == nullptr || image == nullptr) return InvalidParameter;
   if (!gdiplus::IsStarted()) return GdiplusNotInitialized;
+  // A stream on global memory is decoded in place, from its position to its end.
+  HGLOBAL block = nullptr;
+  STATSTG stat{};
+  LARGE_INTEGER no_move{};
+  ULARGE_INTEGER position{};
+  if (SUCCEEDED(GetHGlobalFromStream(stream, &block)) && block != nullptr &&
+      SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) &&
+      SUCCEEDED(stream->Seek(no_move, STREAM_SEEK_CUR, &position))) {
+    std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(stat.cbSize.QuadPart), GlobalSize(block));
+    std::size_t start = std::min<std::size_t>(static_cast<std::size_t>(position.QuadPart), end);
+    const auto* data = static_cast<const std::uint8_t*>(GlobalLock(block));
+    Status status = gdiplus::LoadFromBytes(data ? data + start : nullptr, data ? end - start : 0, stream, image);
+    GlobalUnlock(block);
+    LARGE_INTEGER to_end{};
+    stream->Seek(to_end, STREAM_SEEK_END, nullptr);  // as if it had been read through
+    return status;
+  }
   std::vector<std::uint8_t> bytes;
   if (!gdiplus::ReadWholeStream(stream, bytes)) return InvalidParameter;
-  return gdiplus::LoadFromBytes(bytes, stream, image);
+  return gdiplus::LoadFromBytes(bytes.data(), bytes.size(), stream, image);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipLoadImageFromStreamICM(IStream* stream, GpImage** image) {
@@ -241,7 +258,7 @@ Status WINAPI Gdiplus::DllExports::GdipLoadImageFromFile(const WCHAR* filename, 
   std::ifstream file(codepage::Utf16ToUtf8(wide), std::ios::binary);
   if (!file) return FileNotFound;
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return gdiplus::LoadFromBytes(bytes, nullptr, image);
+  return gdiplus::LoadFromBytes(bytes.data(), bytes.size(), nullptr, image);
 }
 
 Status WINAPI Gdiplus::DllExports::GdipLoadImageFromFileICM(const WCHAR* filename, GpImage** image) {

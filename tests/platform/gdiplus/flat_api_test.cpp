@@ -223,6 +223,41 @@ TEST_F(GdiplusStarted, DrawImageScalesAndPlacesPixelExact) {
   GdipDisposeImage(picture);
 }
 
+// Streams on global memory are decoded where they stand: from their position to their size.
+TEST_F(GdiplusStarted, StreamLoadsReadFromThePositionToTheStreamsEnd) {
+  const fixtures::Bytes png = fixtures::Png(6, 4);
+  struct Case {
+    const char* name;
+    std::size_t prefix, suffix;
+    Status want;
+  } cases[] = {
+      {"at the start", 0, 0, Ok},
+      {"after other bytes", 5, 0, Ok},
+      {"with slack after it", 0, 9, Ok},
+      {"at the end", png.size(), 0, UnknownImageFormat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::Bytes bytes(c.prefix == png.size() ? png : fixtures::Bytes(c.prefix, 0x55));
+    if (c.prefix != png.size()) bytes.insert(bytes.end(), png.begin(), png.end());
+    bytes.insert(bytes.end(), c.suffix, 0);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(c.prefix);
+    stream->Seek(to, STREAM_SEEK_SET, nullptr);
+    GpImage* image = nullptr;
+    EXPECT_EQ(GdipLoadImageFromStream(stream, &image), c.want);
+    UINT width = 0;
+    if (image != nullptr) GdipGetImageWidth(image, &width), GdipDisposeImage(image);
+    EXPECT_EQ(width, c.want == Ok ? 6u : 0u);
+    stream->Release();
+  }
+}
+
 // A scaled picture's edges follow one rule whether or not untouched attributes are passed.
 TEST_F(GdiplusStarted, UntouchedImageAttributesDrawScaledEdgesAsNoAttributesDo) {
   GpImage* picture = Load(fixtures::Png(2, 2));
