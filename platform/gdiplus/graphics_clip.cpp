@@ -205,8 +205,16 @@ Status WINAPI Gdiplus::DllExports::GdipIsVisibleRect(GpGraphics* graphics, REAL 
   Graphics* g = Live<Graphics>(graphics);
   if (g == nullptr || result == nullptr || !gdiplus::FiniteValues({x, y, width, height})) return InvalidParameter;
   cairo_region_t* visible = VisibleClip(*g);
+  cairo_matrix_t to_device = WorldToDevice(*g);
   cairo_region_t* area = gdiplus::RegionOfRect(x, y, std::max<REAL>(width, 1e-3f), std::max<REAL>(height, 1e-3f),
-                                               WorldToDevice(*g));
+                                               to_device);
+  if (cairo_region_is_empty(area)) {
+    // Too small to cover a pixel centre once turned: the pixel under its centre stands for it.
+    double cx = x + width / 2.0, cy = y + height / 2.0;
+    cairo_matrix_transform_point(&to_device, &cx, &cy);
+    cairo_rectangle_int_t pixel{static_cast<int>(std::floor(cx)), static_cast<int>(std::floor(cy)), 1, 1};
+    cairo_region_union_rectangle(area, &pixel);
+  }
   cairo_region_intersect(area, visible);
   *result = cairo_region_is_empty(area) ? FALSE : TRUE;
   cairo_region_destroy(area);

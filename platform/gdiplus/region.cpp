@@ -31,6 +31,8 @@ cairo_region_t* Rasterise(const std::function<void(cairo_t*)>& build) {
   cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
   cairo_t* measure = cairo_create(probe);
   build(measure);
+  // The path is held in device space; measure it there, not in the user space `build` left.
+  cairo_identity_matrix(measure);
   double x1, y1, x2, y2;
   cairo_fill_extents(measure, &x1, &y1, &x2, &y2);
   cairo_destroy(measure);

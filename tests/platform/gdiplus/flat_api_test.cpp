@@ -10,67 +10,14 @@ using namespace Gdiplus::DllExports;
 #include <vector>
 
 #include "platform/win32/surface.h"
+#include "tests/platform/gdiplus/flat_fixture.h"
 #include "tests/platform/gdiplus/image_fixtures.h"
 
 namespace {
 
-class GdiplusStarted : public ::testing::Test {
- protected:
-  void SetUp() override {
-    GdiplusStartupInput input;
-    ASSERT_EQ(GdiplusStartup(&token_, &input, nullptr), Ok);
-    objects_before_ = gdiplus::LiveGdiplusObjectCount();
-  }
-  void TearDown() override {
-    ReleaseCanvas();
-    EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), objects_before_) << "a GDI+ object leaked";
-    GdiplusShutdown(token_);
-  }
-
-  // A bitmap with a graphics on it, both released by the fixture.
-  GpGraphics* Canvas(int width, int height, ARGB background = 0xffffffff) {
-    EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap_), Ok);
-    EXPECT_EQ(GdipGetImageGraphicsContext(reinterpret_cast<GpImage*>(bitmap_), &graphics_), Ok);
-    GdipGraphicsClear(graphics_, background);
-    return graphics_;
-  }
-  ARGB PixelAt(int x, int y) {
-    ARGB colour = 0;
-    EXPECT_EQ(GdipBitmapGetPixel(bitmap_, x, y, &colour), Ok);
-    return colour;
-  }
-  void ReleaseCanvas() {
-    if (graphics_) GdipDeleteGraphics(graphics_);
-    if (bitmap_) GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap_));
-    graphics_ = nullptr, bitmap_ = nullptr;
-  }
-  ~GdiplusStarted() override { ReleaseCanvas(); }
-
-  GpBitmap* bitmap_ = nullptr;
-  GpGraphics* graphics_ = nullptr;
-  ULONG_PTR token_ = 0;
-  int objects_before_ = 0;
-};
-
-bool Near(ARGB got, ARGB want, int tolerance = 8) {
-  for (int shift = 0; shift < 32; shift += 8)
-    if (std::abs(static_cast<int>((got >> shift) & 0xff) - static_cast<int>((want >> shift) & 0xff)) > tolerance)
-      return false;
-  return true;
-}
-
-GpImage* Load(const fixtures::Bytes& bytes) {
-  IStream* stream = nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-  GlobalUnlock(block);
-  CreateStreamOnHGlobal(block, TRUE, &stream);
-  GpImage* image = nullptr;
-  Status status = GdipLoadImageFromStream(stream, &image);
-  stream->Release();  // the image keeps its own reference
-  EXPECT_EQ(status, Ok);
-  return image;
-}
+using flat_fixture::GdiplusStarted;
+using flat_fixture::Load;
+using flat_fixture::Near;
 
 TEST(GdiplusStartup, VersionsAndNotStarted) {
   GpPen* pen = nullptr;
