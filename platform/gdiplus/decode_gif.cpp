@@ -168,7 +168,7 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     total_pixels += screen_pixels;
     constexpr std::size_t kMaxFrames = 4096;
     // Past either limit, keep the frames read so far.
-    if (total_pixels > kMaxImagePixels * 2 || out.frames.size() >= kMaxFrames) break;
+    if (total_pixels > kImagePixelBudget || out.frames.size() >= kMaxFrames) break;
     if (!ReadIndices(gif, indices)) break;
     std::vector<std::uint32_t> palette = desc.ColorMap ? PaletteOf(desc.ColorMap) : global_palette;
     if (control.disposal == DISPOSE_PREVIOUS) saved = canvas;

@@ -2,7 +2,6 @@
 #include <tiffio.h>
 
 #include <cstring>
-#include <vector>
 
 #include "platform/gdiplus/decode_internal.h"
 
@@ -52,24 +51,55 @@ void Silence() {
   done = true;
 }
 
-cairo_surface_t* ReadPage(TIFF* tiff, DecodedImage& out) {
+// Every strip or tile lies inside the file and holds bytes: a page whose pixel data is
+// missing is refused before anything is allocated for it.
+bool PixelDataPresent(TIFF* tiff, std::size_t file_size) {
+  bool tiled = TIFFIsTiled(tiff) != 0;
+  std::uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+  if (count == 0) return false;
+  std::uint64_t total = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    int failed = 0;
+    std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &failed);
+    if (failed) return false;
+    std::uint64_t length = TIFFGetStrileByteCountWithErr(tiff, i, &failed);
+    if (failed || length == 0 || offset > file_size || length > file_size - offset) return false;
+    total += length;
+  }
+  // Uncompressed pixels must all be there; compressed ones are bounded by the budget.
+  std::uint16_t compression = COMPRESSION_NONE, planes = PLANARCONFIG_CONTIG, samples = 1;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planes);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  if (compression != COMPRESSION_NONE) return true;
+  std::uint32_t height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  std::uint64_t needed = tiled ? TIFFTileSize64(tiff) * count
+                               : TIFFScanlineSize64(tiff) * height * (planes == PLANARCONFIG_SEPARATE ? samples : 1);
+  return total >= needed;
+}
+
+cairo_surface_t* ReadPage(TIFF* tiff, std::size_t file_size, std::int64_t pixels_left, DecodedImage& out) {
   std::uint32_t width = 0, height = 0;
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
   if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
-      static_cast<std::int64_t>(width) * height > kMaxImagePixels)
+      static_cast<std::int64_t>(width) * height > pixels_left)
     return nullptr;
+  if (!PixelDataPresent(tiff, file_size)) return nullptr;
   cairo_surface_t* surface = NewFrameSurface(static_cast<int>(width), static_cast<int>(height));
   if (surface == nullptr) return nullptr;
-  std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
-  if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+  // An ARGB32 row is exactly width pixels, so libtiff reads straight into the surface,
+  // stopping at the first damaged strip.
+  auto* raster = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+  if (!TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
     cairo_surface_destroy(surface);
     return nullptr;
   }
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint32_t* row = SurfaceRow(surface, static_cast<int>(y));
     for (std::uint32_t x = 0; x < width; ++x) {
-      std::uint32_t p = raster[static_cast<std::size_t>(y) * width + x];  // already premultiplied
+      std::uint32_t p = row[x];  // already premultiplied
       row[x] = (TIFFGetA(p) << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p);
     }
   }
@@ -102,12 +132,12 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
   constexpr int kMaxPages = 1024;
   std::int64_t total_pixels = 0;
   do {
-    cairo_surface_t* page = ReadPage(closer.tiff, out);
+    cairo_surface_t* page = ReadPage(closer.tiff, size, kImagePixelBudget - total_pixels, out);
     if (page == nullptr) break;
     total_pixels += static_cast<std::int64_t>(cairo_image_surface_get_width(page)) *
                     cairo_image_surface_get_height(page);
     out.frames.push_back({page, 0});
-    if (total_pixels > kMaxImagePixels * 2 || out.frames.size() >= kMaxPages) break;
+    if (out.frames.size() >= kMaxPages) break;
   } while (TIFFReadDirectory(closer.tiff));
   return !out.frames.empty();
 }

@@ -15,6 +15,9 @@ namespace gdiplus_decode {
 // claims more is treated as corrupt rather than allocated.
 constexpr int kMaxImageSide = 16384;
 constexpr std::int64_t kMaxImagePixels = 64LL * 1024 * 1024;
+// The pixels one image may decode to, all its frames together (4 bytes each). A frame
+// that would go past it is not decoded.
+constexpr std::int64_t kImagePixelBudget = kMaxImagePixels;
 
 enum class ImageKind { Unknown, Png, Jpeg, Gif, Bmp, Ico, Tiff };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 
 #include "tests/platform/gdiplus/image_fixtures.h"
@@ -130,6 +132,73 @@ TEST(ImageDecode, SurfaceHelperAndEmptyInput) {
   EXPECT_EQ(DecodeImageToSurface(nullptr, 0), nullptr);
   const std::uint8_t junk[] = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
   EXPECT_EQ(DecodeImageToSurface(junk, sizeof junk), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A grey TIFF written field by field: `pages` directories, each claiming width x height
+// with one uncompressed strip of `strip_bytes` at `strip_offset` (0: just after the directories).
+fixtures::Bytes HandTiff(std::uint32_t width, std::uint32_t height, int pages, std::uint32_t strip_bytes,
+                         std::uint32_t strip_offset = 0, std::uint32_t data_bytes = 0) {
+  constexpr std::uint32_t kDirectory = 2 + 9 * 12 + 4;
+  fixtures::Bytes b = {'I', 'I', 42, 0};
+  fixtures::PutLE(b, 8, 4);
+  std::uint32_t data_at = 8 + kDirectory * static_cast<std::uint32_t>(pages);
+  if (strip_offset == 0) strip_offset = data_at;
+  for (int page = 0; page < pages; ++page) {
+    fixtures::PutLE(b, 9, 2);
+    auto entry = [&](std::uint32_t tag, std::uint32_t type, std::uint32_t value) {
+      fixtures::PutLE(b, tag, 2);
+      fixtures::PutLE(b, type, 2);
+      fixtures::PutLE(b, 1, 4);
+      fixtures::PutLE(b, value, 4);
+    };
+    entry(256, 4, width);
+    entry(257, 4, height);
+    entry(258, 3, 8);
+    entry(259, 3, 1);
+    entry(262, 3, 1);
+    entry(273, 4, strip_offset);
+    entry(277, 3, 1);
+    entry(278, 4, height);
+    entry(279, 4, strip_bytes);
+    bool last = page + 1 == pages;
+    fixtures::PutLE(b, last ? 0 : 8 + kDirectory * static_cast<std::uint32_t>(page + 1), 4);
+  }
+  for (std::uint32_t i = 0; i < data_bytes; ++i) b.push_back(static_cast<std::uint8_t>(i * 37));
+  return b;
+}
+
+long PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Pictures that claim far more pixels than they carry are refused before their pixels are
+// allocated; what a picture does carry still loads.
+TEST(TiffBudget, MissingPixelDataFailsWithoutAllocatingForIt) {
+  struct Case {
+    const char* name;
+    fixtures::Bytes bytes;
+    bool loads;
+  } cases[] = {
+      {"16384 x 4096, strip past the end", HandTiff(16384, 4096, 1, 16384u * 4096u), false},
+      {"three pages of 16384 x 4096, no data", HandTiff(16384, 4096, 3, 16384u * 4096u), false},
+      {"16384 x 4096 with an 8-byte strip", HandTiff(16384, 4096, 1, 8, 0, 8), false},
+      {"4 x 2 with its 8 bytes", HandTiff(4, 2, 1, 8, 0, 8), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(c.bytes.size(), 400u);
+    long before = PeakResidentKilobytes();
+    gdiplus_decode::DecodedImage image;
+    EXPECT_EQ(gdiplus_decode::DecodeImage(c.bytes.data(), c.bytes.size(), image), c.loads);
+    EXPECT_LT(PeakResidentKilobytes() - before, 32 * 1024) << "kilobytes more at the peak";
+    if (c.loads) EXPECT_EQ(cairo_image_surface_get_width(image.frames.front().surface), 4);
+  }
 }
 
 }  // namespace
