@@ -185,6 +185,19 @@ class SdlDisplay : public Display {
     }
   }
 
+  bool HasDesktopClipboard() const override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+  void SetClipboardText(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
+
+  bool ClipboardText(std::string* utf8) override {
+    if (!SDL_HasClipboardText()) return false;
+    char* text = SDL_GetClipboardText();
+    if (!text) return false;
+    *utf8 = text;
+    SDL_free(text);
+    return true;
+  }
+
   void SetCursorShape(LPCSTR idc) override {
     SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
     if (idc == IDC_HAND) shape = SDL_SYSTEM_CURSOR_HAND;
