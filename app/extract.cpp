@@ -42,7 +42,7 @@ void CollectBetween(const Text& text, const Text& start_marker, const Text& end_
     // No end marker after this start means none after any later start either.
     if (known_end == -1) break;
     Text piece = TextMid(text, piece_start, known_end - piece_start);
-    if (mode.Or(0) == 1) piece = TextReplaceAll(piece, "<BR>", " ");
+    if (mode.Or(0) == 1 && TextFind(piece, "<BR>") != -1) piece = TextReplaceAll(piece, "<BR>", " ");
     pieces.Append(std::move(piece));
     ProcessPendingMessages();
   }

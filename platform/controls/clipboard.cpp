@@ -1,7 +1,6 @@
 #include "platform/controls/clipboard.h"
 
-#include <SDL.h>
-
+#include "platform/display/display.h"
 #include "platform/win32/codepage.h"
 
 namespace controls {
@@ -13,22 +12,19 @@ std::string& ProcessClipboard() {
   return text;
 }
 
-bool DesktopClipboard() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
-
 }  // namespace
 
 void SetClipboardGbk(const std::string& gbk) {
   ProcessClipboard() = gbk;
-  if (DesktopClipboard()) SDL_SetClipboardText(codepage::GbkToUtf8(gbk).c_str());
+  display::Display& desktop = display::CurrentDisplay();
+  if (desktop.HasDesktopClipboard()) desktop.SetClipboardText(codepage::GbkToUtf8(gbk));
 }
 
 std::string ClipboardGbk() {
-  if (!DesktopClipboard() || !SDL_HasClipboardText()) return ProcessClipboard();
-  char* utf8 = SDL_GetClipboardText();
-  if (!utf8) return ProcessClipboard();
-  std::string gbk = codepage::Utf8ToGbk(utf8);
-  SDL_free(utf8);
-  return gbk;
+  display::Display& desktop = display::CurrentDisplay();
+  std::string utf8;
+  if (!desktop.HasDesktopClipboard() || !desktop.ClipboardText(&utf8)) return ProcessClipboard();
+  return codepage::Utf8ToGbk(utf8);
 }
 
 }  // namespace controls

@@ -37,6 +37,12 @@ class Display {
   // Reads pending user input into the message system; waits at most `timeout_ms` for some.
   virtual void PollInput(int /*timeout_ms*/) {}
   virtual void SetCursorShape(LPCSTR /*idc*/) {}
+  // The desktop's clipboard, where the display has one; its text is UTF-8. Without one the
+  // controls keep a clipboard of the process's own.
+  virtual bool HasDesktopClipboard() const { return false; }
+  virtual void SetClipboardText(const std::string& /*utf8*/) {}
+  // False when the desktop clipboard holds no text.
+  virtual bool ClipboardText(std::string* /*utf8*/) { return false; }
 };
 
 Display& CurrentDisplay();

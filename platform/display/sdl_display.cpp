@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -170,12 +171,31 @@ class SdlDisplay : public Display {
   }
 
   void PollInput(int timeout_ms) override {
+    // An empty poll costs microseconds; a busy loop that polls without waiting asks SDL at most
+    // once a millisecond until input arrives again.
+    const auto now = std::chrono::steady_clock::now();
+    if (timeout_ms <= 0 && !last_poll_had_input_ && now - last_poll_ < std::chrono::milliseconds(1)) return;
+    last_poll_ = now;
     SDL_Event event;
     bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) : SDL_PollEvent(&event);
+    last_poll_had_input_ = got;
     while (got) {
       Handle(event);
       got = SDL_PollEvent(&event);
     }
+  }
+
+  bool HasDesktopClipboard() const override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+  void SetClipboardText(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
+
+  bool ClipboardText(std::string* utf8) override {
+    if (!SDL_HasClipboardText()) return false;
+    char* text = SDL_GetClipboardText();
+    if (!text) return false;
+    *utf8 = text;
+    SDL_free(text);
+    return true;
   }
 
   void SetCursorShape(LPCSTR idc) override {
@@ -193,6 +213,9 @@ class SdlDisplay : public Display {
   }
 
  private:
+  std::chrono::steady_clock::time_point last_poll_{};
+  bool last_poll_had_input_ = false;
+
   struct Entry {
     SDL_Window* sdl;
     bool dirty;

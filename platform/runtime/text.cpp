@@ -14,26 +14,63 @@ unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
-// Horspool search with ASCII case folding; the skip table keeps it sub-linear on
-// ordinary text and the markers searched for are short.
-std::size_t FindFolded(const Text& text, const Text& what, std::size_t from) {
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Bytes that fill markup and so make a poor byte to scan for.
+bool IsCommonInPages(unsigned char c) { return c == '<' || c == '>' || c == '/' || c == '"' || c == '=' || c == ' '; }
+
+// Where in `what` a byte sits that folding leaves alone (no letter), preferring one that is
+// rare in pages; npos when every byte is a letter.
+std::size_t AnchorOf(const Text& what) {
+  std::size_t anchor = Text::npos;
+  for (std::size_t i = 0; i < what.size(); ++i) {
+    const auto c = static_cast<unsigned char>(what[i]);
+    if (IsAsciiLetter(c)) continue;
+    if (!IsCommonInPages(c)) return i;
+    if (anchor == Text::npos) anchor = i;
+  }
+  return anchor;
+}
+
+bool FoldedEqual(const char* at, const Text& what) {
+  for (std::size_t i = 0; i < what.size(); ++i)
+    if (FoldAscii(static_cast<unsigned char>(at[i])) != FoldAscii(static_cast<unsigned char>(what[i]))) return false;
+  return true;
+}
+
+// Horspool search with ASCII case folding, for markers made of letters only.
+std::size_t FindFoldedLetters(const Text& text, const Text& what, std::size_t from) {
   const std::size_t n = text.size();
   const std::size_t m = what.size();
-  if (m > n || from > n - m) return Text::npos;
   std::array<std::size_t, 256> skip;
   skip.fill(m);
   for (std::size_t i = 0; i + 1 < m; ++i) skip[FoldAscii(static_cast<unsigned char>(what[i]))] = m - 1 - i;
   const unsigned char last = FoldAscii(static_cast<unsigned char>(what[m - 1]));
   for (std::size_t at = from; at <= n - m;) {
     const unsigned char tail = FoldAscii(static_cast<unsigned char>(text[at + m - 1]));
-    if (tail == last) {
-      std::size_t i = 0;
-      while (i + 1 < m && FoldAscii(static_cast<unsigned char>(text[at + i])) ==
-                              FoldAscii(static_cast<unsigned char>(what[i])))
-        ++i;
-      if (i + 1 >= m) return at;
-    }
+    if (tail == last && FoldedEqual(text.data() + at, what)) return at;
     at += skip[tail];
+  }
+  return Text::npos;
+}
+
+// ASCII case folding search. A byte of the marker that folding leaves alone is found with
+// memchr, which runs at memory speed; only where it occurs is the whole marker compared.
+std::size_t FindFolded(const Text& text, const Text& what, std::size_t from) {
+  const std::size_t n = text.size();
+  const std::size_t m = what.size();
+  if (m > n || from > n - m) return Text::npos;
+  const std::size_t anchor = AnchorOf(what);
+  if (anchor == Text::npos) return FindFoldedLetters(text, what, from);
+  const char* data = text.data();
+  const char anchor_byte = what[anchor];
+  const std::size_t last_probe = n - m + anchor;  // the anchor's place in the last possible match
+  for (std::size_t probe = from + anchor; probe <= last_probe;) {
+    const void* hit = memchr(data + probe, anchor_byte, last_probe - probe + 1);
+    if (hit == nullptr) return Text::npos;
+    const std::size_t found = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    if (FoldedEqual(data + found - anchor, what)) return found - anchor;
+    probe = found + 1;
   }
   return Text::npos;
 }
@@ -99,15 +136,17 @@ Text TextRight(const Text& text, int length) {
 
 Text TextReplaceAll(const Text& text, const Text& what, const Text& replacement, bool ignore_case) {
   if (what.empty()) return text;
+  std::size_t hit = FindFrom(text, what, 0, ignore_case);
+  if (hit == Text::npos) return text;
   Text result;
+  // A result that cannot outgrow the text is made in one allocation.
+  if (replacement.size() <= what.size()) result.reserve(text.size());
   std::size_t copied = 0;
-  for (std::size_t hit = FindFrom(text, what, 0, ignore_case); hit != Text::npos;
-       hit = FindFrom(text, what, copied, ignore_case)) {
+  for (; hit != Text::npos; hit = FindFrom(text, what, copied, ignore_case)) {
     result.append(text, copied, hit - copied);
     result += replacement;
     copied = hit + what.size();
   }
-  if (copied == 0) return text;
   result.append(text, copied, Text::npos);
   return result;
 }

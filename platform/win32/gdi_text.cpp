@@ -55,15 +55,33 @@ FontMetrics MetricsOf(const FontData& font) {
   return metrics;
 }
 
-double WidthOf(const FontData& font, const std::string& gbk) {
-  if (gbk.empty()) return 0;
+// The measuring context keeps the font it was last given: choosing a font builds options
+// and looks up a scaled font, which costs more than measuring a short piece.
+cairo_t* MeasurerWith(const FontData& font) {
+  struct Chosen {
+    cairo_font_face_t* face = nullptr;
+    double pixel_size = 0;
+    BYTE quality = 0;
+  };
+  static Chosen chosen;
   cairo_t* cr = Measurer();
-  UseFont(cr, font);
-  cairo_text_extents_t extents;
-  std::string utf8 = codepage::GbkToUtf8(gbk);
-  cairo_text_extents(cr, utf8.c_str(), &extents);
-  return std::round(extents.x_advance);
+  if (chosen.face != font.face || chosen.pixel_size != font.pixel_size || chosen.quality != font.logfont.lfQuality) {
+    UseFont(cr, font);
+    chosen = Chosen{font.face, font.pixel_size, font.logfont.lfQuality};
+  }
+  return cr;
 }
+
+// The advance of the text before rounding. With hinted metrics every glyph advances a whole
+// pixel, so the advance of a text is the sum of its pieces' advances.
+double AdvanceOf(const FontData& font, const std::string& gbk) {
+  if (gbk.empty()) return 0;
+  cairo_text_extents_t extents;
+  cairo_text_extents(MeasurerWith(font), codepage::GbkToUtf8(gbk).c_str(), &extents);
+  return extents.x_advance;
+}
+
+double WidthOf(const FontData& font, const std::string& gbk) { return std::round(AdvanceOf(font, gbk)); }
 
 // Byte length of the GBK character at `i`: lead bytes 0x81-0xFE take a trail byte.
 std::size_t CharLength(const std::string& text, std::size_t i) {
@@ -96,10 +114,12 @@ std::string ExpandTabs(const std::string& text) {
 }
 
 // Breaks a paragraph into lines no wider than `width`: at spaces, or between any two
-// double-byte characters, as Chinese text may break anywhere.
+// double-byte characters, as Chinese text may break anywhere. Each piece is measured once
+// and the line's advance kept as a sum, so the work grows with the paragraph, not its square.
 std::vector<std::string> WrapParagraph(const FontData& font, const std::string& text, double width) {
   std::vector<std::string> lines;
   std::string line;
+  double line_advance = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t start = i;
@@ -109,24 +129,33 @@ std::vector<std::string> WrapParagraph(const FontData& font, const std::string& 
       while (end < text.size() && CharLength(text, end) == 1 && text[end] != ' ') ++end;  // one word
     }
     std::string piece = text.substr(start, end - start);
-    if (!line.empty() && WidthOf(font, line + piece) > width) {
+    const double piece_advance = AdvanceOf(font, piece);
+    if (!line.empty() && std::round(line_advance + piece_advance) > width) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
       lines.push_back(line);
       line.clear();
+      line_advance = 0;
       if (piece == " ") {
         i = end;
         continue;
       }
     }
-    if (line.empty() && WidthOf(font, piece) > width && piece.size() > 1 && len == 1) {
+    if (line.empty() && std::round(piece_advance) > width && piece.size() > 1 && len == 1) {
       // A word wider than the line breaks where it must.
       std::size_t cut = 1;
-      while (cut < piece.size() && WidthOf(font, piece.substr(0, cut + 1)) <= width) ++cut;
+      double cut_advance = AdvanceOf(font, piece.substr(0, 1));
+      while (cut < piece.size()) {
+        const double longer = cut_advance + AdvanceOf(font, piece.substr(cut, 1));
+        if (std::round(longer) > width) break;
+        cut_advance = longer;
+        ++cut;
+      }
       lines.push_back(piece.substr(0, cut));
       i = start + cut;
       continue;
     }
     line += piece;
+    line_advance += piece_advance;
     i = end;
   }
   lines.push_back(line);
@@ -151,12 +180,15 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 std::string EllipsisToFit(const FontData& font, const std::string& text, double width) {
   if (WidthOf(font, text) <= width) return text;
+  const double ellipsis = AdvanceOf(font, "...");
   std::string kept;
+  double kept_advance = 0;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t len = CharLength(text, i);
-    std::string longer = kept + text.substr(i, len);
-    if (WidthOf(font, longer + "...") > width) break;
-    kept = longer;
+    const double longer = kept_advance + AdvanceOf(font, text.substr(i, len));
+    if (std::round(longer + ellipsis) > width) break;
+    kept.append(text, i, len);
+    kept_advance = longer;
     i += len;
   }
   return kept + "...";

@@ -11,6 +11,9 @@ void InvalidateClientArea(Window& window, const PixelRegion& client_area, bool e
 void InvalidateWholeWindow(Window& window, bool erase);
 // A rectangle of `parent`'s client area that a child uncovered or covered.
 void InvalidateParentRect(HWND parent, const RECT& rect_in_parent);
+// Call after anything that can make a window need WM_PAINT or change whether it is shown
+// (invalidation, internal paint, visibility or style, parent).
+void NotePaintChange();
 bool PaintPending();
 // Sends WM_PAINT to every window that needs it, parents first.
 void PaintPendingWindows();

@@ -92,6 +92,7 @@ bool TakeQuit(MSG* out, UINT min, UINT max, bool remove) {
 
 bool TakePaint(MSG* out, HWND filter, UINT min, UINT max) {
   if (!((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max))) return false;
+  if (!PaintPending()) return false;
   for (HWND hwnd : WindowsInPaintOrder()) {
     Window* window = FindWindowRecord(hwnd);
     if (!window || (window->update.IsEmpty() && !window->internal_paint) || !IsShownOnScreen(*window)) continue;
@@ -106,6 +107,7 @@ bool TakePaint(MSG* out, HWND filter, UINT min, UINT max) {
 bool TakeTimer(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   if (!((min == 0 && max == 0) || (WM_TIMER >= min && WM_TIMER <= max))) return false;
   Queue& q = queue();
+  if (q.timers.empty()) return false;  // no clock read when nothing can be due
   DWORD now = NowMs();
   Timer* earliest = nullptr;
   for (Timer& timer : q.timers) {

@@ -40,6 +40,11 @@ void SubtractVisibleSiblingsAbove(const Window& window, PixelRegion& region) {
   }
 }
 
+// Bumped by whatever can make a window need painting or become shown; a walk that finds
+// nothing to paint records the generation it saw, so idle passes skip the walk until it moves.
+unsigned long long paint_generation = 1;
+unsigned long long clean_generation = 0;
+
 void PaintWindowNow(HWND hwnd) {
   MSG paint{hwnd, WM_PAINT, 0, 0, NowMs(), {0, 0}};
   DispatchMessageA(&paint);
@@ -76,6 +81,7 @@ void InvalidateClientArea(Window& window, const PixelRegion& client_area, bool e
   if (area.IsEmpty()) return;
   window.update = window.update.Combine(area, PixelRegion::Op::unite);
   window.erase_pending |= erase;
+  NotePaintChange();
   if (!with_children) return;
   std::vector<HWND> children = window.children;
   for (HWND child : children) {
@@ -97,11 +103,15 @@ void InvalidateParentRect(HWND parent, const RECT& rect_in_parent) {
   if (window) InvalidateClientArea(*window, PixelRegion::FromRect(rect_in_parent), true, true);
 }
 
+void NotePaintChange() { ++paint_generation; }
+
 bool PaintPending() {
+  if (clean_generation == paint_generation) return false;
   for (HWND hwnd : WindowsInPaintOrder()) {
     Window* window = FindWindowRecord(hwnd);
     if (window && NeedsPaint(*window) && IsShownOnScreen(*window)) return true;
   }
+  clean_generation = paint_generation;
   return false;
 }
 
@@ -135,6 +145,7 @@ static PixelRegion AreaFrom(const Window& window, const RECT* rect, HRGN rgn) {
 }
 
 static void UpdateNow(HWND hwnd, bool with_children) {
+  if (!PaintPending()) return;
   for (HWND each : WindowsInPaintOrder()) {
     if (each != hwnd && !(with_children && IsChild(hwnd, each))) continue;
     Window* window = FindWindowRecord(each);
@@ -153,7 +164,10 @@ BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
   if (!window) return FALSE;
   bool children = ChildrenIncluded(*window, flags);
   if (flags & RDW_INVALIDATE) InvalidateClientArea(*window, AreaFrom(*window, rect, rgn), (flags & RDW_ERASE) != 0, children);
-  if (flags & RDW_INTERNALPAINT) window->internal_paint = true;
+  if (flags & RDW_INTERNALPAINT) {
+    window->internal_paint = true;
+    NotePaintChange();
+  }
   if (flags & RDW_VALIDATE) {
     window->update = window->update.Combine(AreaFrom(*window, rect, rgn), PixelRegion::Op::subtract);
     if (window->update.IsEmpty()) window->erase_pending = false;

@@ -314,6 +314,7 @@ void win32::ApplyShowMode(HWND hwnd, ShowMode mode) {
   window->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
   if (mode == ShowMode::minimized) window->style |= WS_MINIMIZE;
   if (mode == ShowMode::maximized) window->style |= WS_MAXIMIZE;
+  NotePaintChange();
   display::CurrentDisplay().WindowStateChanged(
       hwnd, mode == ShowMode::minimized   ? display::ShowState::minimized
             : mode == ShowMode::maximized ? display::ShowState::maximized
@@ -344,6 +345,7 @@ static void SetVisible(HWND hwnd, bool visible) {
   if (!window) return;
   if (visible) window->style |= WS_VISIBLE;
   else window->style &= ~WS_VISIBLE;
+  NotePaintChange();
   if (window->parent) {
     if (visible) InvalidateWholeWindow(*window, true);
     else if (Window* parent = FindWindowRecord(window->parent); parent && IsShownOnScreen(*parent))
@@ -587,6 +589,7 @@ HWND WINAPI SetParent(HWND hwnd, HWND new_parent) {
   bool was_top = IsTopLevel(*window);
   DetachFromParent(*window);
   window->parent = new_parent;
+  NotePaintChange();
   if (new_parent) {
     FindWindowRecord(new_parent)->children.insert(FindWindowRecord(new_parent)->children.begin(), hwnd);
     if (was_top) {
@@ -751,6 +754,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWL_STYLE: {
       // WS_VISIBLE changes without showing or hiding, as the SDK has it; the rest applies at once.
       window->style = static_cast<DWORD>(value);
+      NotePaintChange();
       return previous;
     }
     case GWL_EXSTYLE: window->ex_style = static_cast<DWORD>(value); return previous;

@@ -119,6 +119,12 @@ TEST(SdlDisplay, ShowsWindowsAndFeedsTheLoopUnderXvfb) {
     if (!existing) unsetenv("DISPLAY");
     GTEST_SKIP() << why;
   }
+  display::Display& desktop = display::CurrentDisplay();
+  ASSERT_TRUE(desktop.HasDesktopClipboard());
+  desktop.SetClipboardText("剪贴 text");
+  std::string pasted;
+  EXPECT_TRUE(desktop.ClipboardText(&pasted));
+  EXPECT_EQ(pasted, "剪贴 text") << "the desktop clipboard is reached through the display";
   HWND hwnd = BlueWindow(20, 20, 60, 40);
   win32::RunMessagesFor(100);
   EXPECT_EQ(display::CaptureWindowPixel(hwnd, 10, 10), RGB(0, 0, 255));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/runtime/gbk.h"
 
 namespace {
@@ -25,6 +27,32 @@ TEST(TextFind, TableOfCases) {
   for (const FindCase& c : cases)
     EXPECT_EQ(TextFind(c.text, c.what, c.from, c.ignore_case), c.expected)
         << c.text << " / " << c.what << " from " << c.from;
+}
+
+// Folding compares byte by byte, so a naive scan is the reference.
+int NaiveFoldedFind(const std::string& text, const std::string& what, int from) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t at = static_cast<std::size_t>(std::max(from, 1) - 1); at + what.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < what.size() && fold(text[at + i]) == fold(what[i])) ++i;
+    if (i == what.size()) return static_cast<int>(at + 1);
+  }
+  return -1;
+}
+
+TEST(TextFind, IgnoringCaseAgreesWithANaiveScanWhereverTheMarkerHasItsUnfoldedBytes) {
+  // Markers with their letter-free byte first, in the middle, last, twice, or none at all;
+  // texts with near misses around that byte and matches at both ends.
+  const char* markers[] = {"<td", "</td>", "prov:", ":x", "a:b:", "simtype", "<", "\x81@", "X<tR"};
+  const std::string texts[] = {
+      "<TD><td x</Td>", "prov:PROV:Prov", "a:b:a:b:", "xx:x:X", "SimTypesimtype", "<tr><TR><tr>",
+      "\x81@\x81\x40@", "x<Tx<TRx<tr", ":", "",
+  };
+  for (const char* marker : markers)
+    for (const std::string& text : texts)
+      for (int from = 1; from <= static_cast<int>(text.size()) + 1; ++from)
+        EXPECT_EQ(TextFind(text, marker, from, true), NaiveFoldedFind(text, marker, from))
+            << text << " / " << marker << " from " << from;
 }
 
 TEST(TextFind, IsAByteSearchEvenInsideDoubleByteCharacters) {

@@ -218,6 +218,58 @@ TEST_F(WindowTest, ChineseTextLeavesInkInTheTextColour) {
   SelectObject(canvas.dc, old_font);
 }
 
+// Greedy wrapping that measures every candidate line whole: what wrapping by summed piece
+// widths has to agree with.
+int LinesMeasuredWhole(HDC dc, const std::string& text, int width) {
+  auto measure = [&](const std::string& s) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  int lines = 1;
+  std::string line;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool wide = static_cast<unsigned char>(text[i]) >= 0x81;
+    std::size_t end = i + (wide ? 2 : 1);
+    if (!wide && text[i] != ' ')
+      while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x81 && text[end] != ' ') ++end;
+    std::string piece = text.substr(i, end - i);
+    if (!line.empty() && measure(line + piece) > width) {
+      ++lines;
+      line.clear();
+      if (piece == " ") {
+        i = end;
+        continue;
+      }
+    }
+    if (line.empty() && !wide && piece.size() > 1 && measure(piece) > width) {
+      std::size_t cut = 1;
+      while (cut < piece.size() && measure(piece.substr(0, cut + 1)) <= width) ++cut;
+      ++lines;
+      i += cut;
+      continue;
+    }
+    line += piece;
+    i = end;
+  }
+  return lines;
+}
+
+TEST_F(WindowTest, WordWrapBreaksWhereMeasuringEachLineWholeWould) {
+  MemoryCanvas canvas(10, 10, RGB(255, 255, 255));
+  HGDIOBJ old_font = SelectObject(canvas.dc, GetStockObject(DEFAULT_GUI_FONT));
+  const Text text = GBK("所属市区:北京 详细地址 Tavrel是一款集成了 固定电话 and mobile lookups, "
+                        "averyveryverylongwordwithoutanyspaces 列车时刻表 end");
+  SIZE line{};
+  GetTextExtentPoint32A(canvas.dc, "x", 1, &line);
+  for (int width : {13, 30, 47, 64, 100, 150, 233, 400}) {
+    RECT box{0, 0, width, 0};
+    int height = DrawTextA(canvas.dc, text.c_str(), -1, &box, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_EQ(height / line.cy, LinesMeasuredWhole(canvas.dc, text, width)) << "width " << width;
+  }
+  SelectObject(canvas.dc, old_font);
+}
+
 TEST_F(WindowTest, SimSunResolvesToTheInstalledCjkFont) {
   cairo_font_face_t* face = win32::ResolveFontFace("宋体", false, false);
   ASSERT_NE(face, nullptr);

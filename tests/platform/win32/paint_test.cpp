@@ -140,3 +140,19 @@ TEST_F(WindowTest, NeverValidatingProcedureDoesNotHangTheLoop) {
   RECT update;
   EXPECT_FALSE(GetUpdateRect(top, &update, FALSE));
 }
+
+TEST_F(WindowTest, AWindowShownByItsStyleAloneGetsItsPendingPaintAfterIdlePasses) {
+  HWND top = Solid(Top(0, 0, 100, 100), kRed);
+  HWND child = Solid(Child(top, 10, 10, 30, 30), kGreen);
+  win32::ProcessPendingMessagesOnce();
+  InvalidateRect(child, nullptr, TRUE);
+  const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+  SetWindowLongPtrA(child, GWL_STYLE, style & ~WS_VISIBLE);  // hidden without a repaint of its parent
+  Log().clear();
+  win32::ProcessPendingMessagesOnce();
+  win32::ProcessPendingMessagesOnce();  // idle: nothing shown needs painting
+  EXPECT_EQ(CountOf(WM_PAINT, child), 0);
+  SetWindowLongPtrA(child, GWL_STYLE, style);
+  win32::ProcessPendingMessagesOnce();
+  EXPECT_EQ(CountOf(WM_PAINT, child), 1) << "the update kept while hidden is painted once shown";
+}
