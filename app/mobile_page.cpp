@@ -15,11 +15,11 @@ ControlRef ResultList() { return PageControl("MobilePage", "超级列表框1"); 
 ControlRef NumberList() { return PageControl("MobilePage", "超级列表框2"); }
 
 // The service's reply for a number as GBK text; empty when the request fails. The blank
-// before "HTTP/1.1" is sent encoded, so the request line stays well-formed while the
-// service still sees the same value of t.
+// and "HTTP/1.1" belong to the URL text; the transport sends the blank as %20, so the
+// request line stays well-formed.
 Text FetchMobileReply(std::int64_t number) {
   const Text url = ServiceBase("MobileService") + "/phone/s?tn=phonejson&wd=" + IntToText(number) +
-                   "&t=1297852905968%20HTTP/1.1";
+                   "&t=1297852905968 HTTP/1.1";
   return BytesToText(HttpGetUrl(url));
 }
 

@@ -107,13 +107,21 @@ struct HttpStream::State {
   std::string status_text;
   long status = 0;
   bool headers_final = false;
-  std::string pending;  // body bytes received and not yet read
+  // Body bytes received; those before `pending_read` have been read. Reading moves the
+  // offset, so a body that arrives far faster than it is read (a decoded one) costs no
+  // copying of what is left on every small read.
+  std::string pending;
+  std::size_t pending_read = 0;
   std::size_t body_bytes = 0;
   bool over_cap = false;
+  bool timed_out = false;
   bool done = false;
   CURLcode result = CURLE_OK;
+  std::string redirect_url;  // set at the end of a redirect's headers that is to be followed
+  int redirects_left = 10;
 
-  // Time-outs count only time spent pumping the transfer.
+  // Time-outs count the time spent inside Start and Read, handing out bytes included, but
+  // not the reader's pauses between reads.
   Clock::time_point pump_started = Clock::now();
   Clock::duration pumped_before{0};
   Clock::time_point last_activity = Clock::now();
@@ -129,13 +137,37 @@ long StatusCode(const std::string& status_line) {
   return space == std::string::npos ? 0 : std::strtol(status_line.c_str() + space + 1, nullptr, 10);
 }
 
-// An interim reply (100 Continue) or a redirect that is about to be followed is not the
-// reply the caller reads.
-bool IsFinalReply(const State& state) {
-  if (state.status >= 100 && state.status < 200) return false;
-  const bool redirect = state.status == 301 || state.status == 302 || state.status == 303 || state.status == 307 ||
-                        state.status == 308;
-  return !(redirect && state.request.follow_redirects && !HeaderValue(state.raw_headers, "Location").empty());
+bool IsRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+bool FollowsRedirect(const State& state) {
+  return IsRedirect(state.status) && state.request.follow_redirects && state.redirects_left > 0 &&
+         !HeaderValue(state.raw_headers, "Location").empty();
+}
+
+std::size_t Unread(const State& state) { return state.pending.size() - state.pending_read; }
+
+// The time counted so far, the current call included.
+long CountedMs(const State& state) {
+  const Clock::duration counted = state.pumped_before + (Clock::now() - state.pump_started);
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(counted).count());
+}
+
+// The absolute address a Location names, taken relative to the address that gave it;
+// empty unless it is an http:// or https:// address.
+std::string ResolveLocation(const std::string& base, const std::string& location) {
+  std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl_url(), curl_url_cleanup);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return std::string();
+  if (curl_url_set(url.get(), CURLUPART_URL, EscapeUrl(location).c_str(), 0) != CURLUE_OK) return std::string();
+  char* scheme = nullptr;
+  char* resolved = nullptr;
+  std::string result;
+  if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) == CURLUE_OK &&
+      (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0))
+    result = resolved;
+  curl_free(scheme);
+  curl_free(resolved);
+  return result;
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* context) {
@@ -147,6 +179,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* context) {
     return 0;
   }
   state->body_bytes += bytes;
+  if (state->pending_read == state->pending.size()) {
+    state->pending.clear();
+    state->pending_read = 0;
+  }
   state->pending.append(data, bytes);
   return bytes;
 }
@@ -167,7 +203,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* context) {
   }
   if (state->raw_headers.size() + bytes > 1024 * 1024) return 0;
   state->raw_headers += line;
-  if ((line == "\r\n" || line == "\n") && IsFinalReply(*state)) state->headers_final = true;
+  if (line != "\r\n" && line != "\n") return bytes;
+  if (state->status >= 100 && state->status < 200) return bytes;  // an interim reply: more follow
+  if (!FollowsRedirect(*state)) {
+    state->headers_final = true;
+    return bytes;
+  }
+  state->redirect_url = ResolveLocation(state->url, HeaderValue(state->raw_headers, "Location"));
+  // A Location that names no web address: this reply is the last.
+  if (state->redirect_url.empty()) state->headers_final = true;
   return bytes;
 }
 
@@ -175,8 +219,10 @@ int OnProgress(void* context, curl_off_t, curl_off_t down, curl_off_t up_total, 
   auto* state = static_cast<State*>(context);
   const Clock::time_point now = Clock::now();
   const HttpTimeouts& timeouts = state->request.timeouts;
-  const Clock::duration pumped = state->pumped_before + (now - state->pump_started);
-  if (std::chrono::duration_cast<std::chrono::milliseconds>(pumped).count() > timeouts.total_ms) return 1;
+  if (CountedMs(*state) > timeouts.total_ms) {
+    state->timed_out = true;
+    return 1;
+  }
   if (down != state->last_down || up != state->last_up) {
     state->last_down = down;
     state->last_up = up;
@@ -205,8 +251,9 @@ void SetConnection(CURL* easy, const std::string& url, const HttpCoreRequest& re
   // Only the web: a URL cannot make the layer read files or speak other protocols.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+  // Redirects are followed here, not by curl, which would repeat the caller's header lines
+  // (a Content-Length among them) on the GET that a 302 turns a POST into.
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -218,8 +265,7 @@ void SetConnection(CURL* easy, const std::string& url, const HttpCoreRequest& re
 // Runs the transfer until `ready` holds or the transfer ends.
 template <class Ready>
 void Pump(State& state, Ready ready) {
-  state.pump_started = Clock::now();
-  state.last_activity = state.pump_started;  // a pause of the reader is not a silent server
+  state.last_activity = Clock::now();  // a pause of the reader is not a silent server
   while (!state.done && !ready()) {
     int running = 0;
     curl_multi_perform(state.multi.get(), &running);
@@ -232,25 +278,66 @@ void Pump(State& state, Ready ready) {
     if (state.done || ready()) break;
     curl_multi_poll(state.multi.get(), nullptr, 0, 50, nullptr);
   }
-  state.pumped_before += Clock::now() - state.pump_started;
+}
+
+// Counts the time of one Start or Read from construction to destruction.
+class CountedCall {
+ public:
+  explicit CountedCall(State& state) : state_(state) { state_.pump_started = Clock::now(); }
+  ~CountedCall() { state_.pumped_before += Clock::now() - state_.pump_started; }
+  CountedCall(const CountedCall&) = delete;
+  CountedCall& operator=(const CountedCall&) = delete;
+
+ private:
+  State& state_;
+};
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) { return EqualIgnoringCase(a, std::string(b)); }
+
+std::string OriginOf(const std::string& url) {
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) return url;
+  const std::size_t path = url.find_first_of("/?#", scheme_end + 3);
+  std::string origin = url.substr(0, path);
+  for (char& c : origin)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return origin;
+}
+
+// The request that a redirect asks for, as browsers make it: 301 and 302 turn a POST into
+// a GET and 303 turns anything but HEAD into one, without body, Content-Length or
+// Content-Type; 307 and 308 repeat method and body. Credentials stay with their origin.
+void RedirectRequest(HttpCoreRequest& request, long status, const std::string& from, const std::string& to) {
+  const bool post = EqualsIgnoringCase(request.method, "POST");
+  const bool head = EqualsIgnoringCase(request.method, "HEAD");
+  const bool becomes_get = (status == 303 && !head) || ((status == 301 || status == 302) && post);
+  const bool other_origin = OriginOf(from) != OriginOf(to);
+  std::vector<std::string> kept;
+  for (const std::string& line : request.header_lines) {
+    const std::string name = LineName(line);
+    if (becomes_get && (EqualsIgnoringCase(name, "Content-Length") || EqualsIgnoringCase(name, "Content-Type")))
+      continue;
+    if (other_origin && (EqualsIgnoringCase(name, "Authorization") || EqualsIgnoringCase(name, "Cookie")))
+      continue;
+    kept.push_back(line);
+  }
+  request.header_lines = std::move(kept);
+  request.url = to;
+  if (!becomes_get) return;
+  request.method = "GET";
+  request.body.clear();
+  request.send_body = false;
 }
 
 }  // namespace
 
-HttpStream::HttpStream(HttpCoreRequest request) : state_(std::make_unique<State>()) {
-  InitialiseCurlOnce();
-  State& state = *state_;
-  state.request = std::move(request);
+namespace {
+
+// Sets every option of the exchange on the easy handle, for the first request and again
+// for each redirect.
+void Configure(State& state) {
   state.url = EscapeUrl(state.request.url);
-  state.proxy_url = state.request.proxy.empty() ? std::string() : "http://" + state.request.proxy;
   state.headers = BuildHeaderList(state.request);
-  state.multi.reset(curl_multi_init());
-  state.easy.reset(curl_easy_init());
-  if (!state.multi || !state.easy) {
-    state.done = true;
-    state.result = CURLE_FAILED_INIT;
-    return;
-  }
   CURL* easy = state.easy.get();
   SetConnection(easy, state.url, state.request, state.proxy_url);
   SetMethodAndBody(easy, state.request);
@@ -264,6 +351,39 @@ HttpStream::HttpStream(HttpCoreRequest request) : state_(std::make_unique<State>
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
 }
 
+// Leaves the redirect's transfer and sets up the request it points to.
+bool FollowRedirect(State& state) {
+  curl_multi_remove_handle(state.multi.get(), state.easy.get());
+  const std::string target = state.redirect_url;
+  RedirectRequest(state.request, state.status, state.url, target);
+  state.redirect_url.clear();
+  --state.redirects_left;
+  state.raw_headers.clear();
+  state.status = 0;
+  state.status_text.clear();
+  state.last_down = state.last_up = 0;
+  curl_easy_reset(state.easy.get());
+  Configure(state);
+  return curl_multi_add_handle(state.multi.get(), state.easy.get()) == CURLM_OK;
+}
+
+}  // namespace
+
+HttpStream::HttpStream(HttpCoreRequest request) : state_(std::make_unique<State>()) {
+  InitialiseCurlOnce();
+  State& state = *state_;
+  state.request = std::move(request);
+  state.proxy_url = state.request.proxy.empty() ? std::string() : "http://" + state.request.proxy;
+  state.multi.reset(curl_multi_init());
+  state.easy.reset(curl_easy_init());
+  if (!state.multi || !state.easy) {
+    state.done = true;
+    state.result = CURLE_FAILED_INIT;
+    return;
+  }
+  Configure(state);
+}
+
 HttpStream::~HttpStream() {
   if (state_->multi && state_->easy) curl_multi_remove_handle(state_->multi.get(), state_->easy.get());
 }
@@ -271,33 +391,55 @@ HttpStream::~HttpStream() {
 bool HttpStream::Start() {
   State& state = *state_;
   if (state.done) return false;
+  CountedCall counted(state);
   if (curl_multi_add_handle(state.multi.get(), state.easy.get()) != CURLM_OK) {
     state.done = true;
     state.result = CURLE_FAILED_INIT;
     return false;
   }
-  Pump(state, [&state] { return state.headers_final; });
+  for (;;) {
+    Pump(state, [&state] { return state.headers_final || !state.redirect_url.empty(); });
+    if (state.redirect_url.empty() || state.timed_out) break;
+    state.done = false;
+    if (!FollowRedirect(state)) {
+      state.done = true;
+      state.result = CURLE_FAILED_INIT;
+      break;
+    }
+  }
   return state.headers_final;
 }
 
 std::size_t HttpStream::Read(void* buffer, std::size_t wanted) {
   State& state = *state_;
-  if (!state.headers_final || wanted == 0) return 0;
-  Pump(state, [&state, wanted] { return state.pending.size() >= wanted; });
-  const std::size_t count = wanted < state.pending.size() ? wanted : state.pending.size();
-  std::memcpy(buffer, state.pending.data(), count);
-  state.pending.erase(0, count);
+  if (!state.headers_final || wanted == 0 || state.timed_out) return 0;
+  CountedCall counted(state);
+  // Bytes already received are held to the total time-out as well as those still coming.
+  if (CountedMs(state) > state.request.timeouts.total_ms) {
+    state.timed_out = true;
+    return 0;
+  }
+  Pump(state, [&state, wanted] { return Unread(state) >= wanted || state.timed_out; });
+  const std::size_t count = wanted < Unread(state) ? wanted : Unread(state);
+  std::memcpy(buffer, state.pending.data() + state.pending_read, count);
+  state.pending_read += count;
+  if (state.pending_read > (1u << 20) && state.pending_read > state.pending.size() / 2) {
+    state.pending.erase(0, state.pending_read);  // now and then, so the copying stays linear
+    state.pending_read = 0;
+  }
   return count;
 }
 
 bool HttpStream::Failed() const {
   const State& state = *state_;
-  return !state.headers_final || state.over_cap || (state.done && state.result != CURLE_OK && state.pending.empty());
+  return !state.headers_final || state.over_cap || state.timed_out ||
+         (state.done && state.result != CURLE_OK && Unread(state) == 0);
 }
 
 bool HttpStream::Complete() const {
   const State& state = *state_;
-  return state.headers_final && state.done && state.result == CURLE_OK && !state.over_cap && state.pending.empty();
+  return state.headers_final && state.done && state.result == CURLE_OK && !state.over_cap && !state.timed_out &&
+         Unread(state) == 0;
 }
 
 long HttpStream::Status() const { return state_->status; }

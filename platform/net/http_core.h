@@ -31,7 +31,7 @@ struct HttpCoreRequest {
   std::string proxy;       // "host:port"; empty: direct, whatever the environment says
   HttpTimeouts timeouts;
   std::size_t body_cap = kBodyCap;
-  bool follow_redirects = true;
+  bool follow_redirects = true;  // up to ten; 301/302/303 may turn the request into a GET
 };
 
 struct HttpCoreReply {
@@ -44,7 +44,9 @@ struct HttpCoreReply {
 
 // One exchange pulled by its reader: the transfer runs only inside Start and Read, so a
 // reader that stops between pieces (to let the GUI work) holds nothing but the socket.
-// Time spent outside Start and Read counts towards no time-out.
+// The time-outs count all time inside Start and Read, bytes already received handed out
+// included, and none of the reader's pauses between them. Redirects are followed inside
+// Start, as a browser follows them (see RedirectRequest in the source).
 class HttpStream {
  public:
   explicit HttpStream(HttpCoreRequest request);

@@ -6,8 +6,9 @@
 
 #include "platform/runtime/types.h"
 
-// GETs url and gives the body of whatever reply arrives, error statuses included (a 404
-// page is a reply). The empty byte set only when no whole reply arrives: refused, unknown
+// GETs url and gives the body of a 2xx reply, whatever it holds (an HTML page included).
+// The empty byte set for a failed fetch: an error status (4xx, 5xx), a redirect that is
+// not followed (no Location, or more than ten), or no whole reply at all: refused, unknown
 // host, 4 s to connect, 10 s without a byte, 30 s in all, or a body over 64 MB.
 // Redirects are followed; only http:// and https:// URLs are fetched.
 ByteSet HttpGetWhole(const Text& url);

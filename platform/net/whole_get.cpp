@@ -9,5 +9,7 @@ ByteSet HttpGetWhole(const Text& url) {
   // retries on a lossy line.
   request.timeouts = {4000, 10000, 10000, 30000};
   net::HttpCoreReply reply = net::PerformHttp(request);
-  return reply.received ? std::move(reply.body) : ByteSet();
+  // An error page or a redirect that leads nowhere is no text of the resource asked for.
+  const bool fetched = reply.received && reply.status >= 200 && reply.status < 300;
+  return fetched ? std::move(reply.body) : ByteSet();
 }

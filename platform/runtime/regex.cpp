@@ -11,10 +11,15 @@
 
 namespace {
 
-// Work limits for one attempt at a match: far beyond what the program's patterns need on
-// any reply, small enough that runaway backtracking ends within a fraction of a second.
+// PCRE2's own limits count per start position; they stay as a backstop behind the budget.
 constexpr uint32_t kMatchLimit = 10'000'000;
 constexpr uint32_t kHeapLimitKib = 64 * 1024;
+
+// One work budget for a whole Test or FindAll, counted in steps of the matcher (one per
+// pattern item it visits). The program's patterns take well under one step per subject
+// byte; a pattern that backtracks without end on a 1 MB text runs out in about a second.
+constexpr uint64_t kBudgetSteps = 10'000'000;
+constexpr uint64_t kBudgetStepsPerByte = 24;
 
 constexpr std::size_t kJitThreshold = 16 * 1024;
 
@@ -91,8 +96,8 @@ char* PutUtf8(char* out, char32_t cp) {
 }
 
 // GBK to UTF-8, one code point per GBK unit; bytes that are no character become U+FFFD,
-// so the result is always valid UTF-8.
-std::string GbkToUtf8Units(std::string_view gbk) {
+// so the result is always valid UTF-8. A lone byte 0x80 becomes `single_80`.
+std::string GbkToUtf8Units(std::string_view gbk, char32_t single_80) {
   const GbkTable& table = Table();
   std::string out(gbk.size() + gbk.size() / 2 + 8, '\0');
   std::size_t used = 0;
@@ -109,7 +114,7 @@ std::string GbkToUtf8Units(std::string_view gbk) {
     if (length == 2)
       cp = table.pairs[lead << 8 | static_cast<unsigned char>(gbk[at + 1])];
     else if (lead == 0x80)
-      cp = table.byte_80;
+      cp = single_80;
     used = static_cast<std::size_t>(PutUtf8(out.data() + used, cp) - out.data());
     at += length;
   }
@@ -157,7 +162,6 @@ class OffsetMap {
 
 struct RegexObject::Compiled {
   pcre2_code* code = nullptr;
-  pcre2_match_context* context = nullptr;
   uint32_t group_count = 0;
   mutable bool jit_tried = false;
 
@@ -171,33 +175,60 @@ struct RegexObject::Compiled {
   Compiled() = default;
   Compiled(const Compiled&) = delete;
   Compiled& operator=(const Compiled&) = delete;
-  ~Compiled() {
-    pcre2_match_context_free(context);
-    pcre2_code_free(code);
-  }
+  ~Compiled() { pcre2_code_free(code); }
 };
 
 namespace {
 
-// Match data sized for the pattern, freed when it goes out of scope.
-struct MatchData {
-  pcre2_match_data* data;
-  explicit MatchData(const pcre2_code* code) : data(pcre2_match_data_create_from_pattern(code, nullptr)) {}
-  MatchData(const MatchData&) = delete;
-  MatchData& operator=(const MatchData&) = delete;
-  ~MatchData() { pcre2_match_data_free(data); }
-};
-
-// One attempt from `offset`; when the compiled form runs out of its own stack the
-// interpreter, which has a heap limit instead, tries again.
-int MatchFrom(const pcre2_code* code, pcre2_match_context* context, const std::string& subject,
-              PCRE2_SIZE offset, pcre2_match_data* data) {
-  const auto* start = reinterpret_cast<PCRE2_SPTR>(subject.data());
-  int rc = pcre2_match(code, start, subject.size(), offset, PCRE2_NO_UTF_CHECK, data, context);
-  if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-    rc = pcre2_match(code, start, subject.size(), offset, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data, context);
-  return rc;
+int SpendStep(pcre2_callout_block*, void* data) {
+  auto* steps_left = static_cast<uint64_t*>(data);
+  if (*steps_left == 0) return PCRE2_ERROR_CALLOUT;  // aborts the match, whatever start position it is at
+  --*steps_left;
+  return 0;
 }
+
+// The match data and the budget of one Test or FindAll call. Every attempt of the call
+// draws on the same budget, so the number of start positions cannot multiply it.
+class MatchRun {
+ public:
+  MatchRun(const pcre2_code* code, const std::string& subject)
+      : code_(code),
+        subject_(subject),
+        data_(pcre2_match_data_create_from_pattern(code, nullptr)),
+        context_(pcre2_match_context_create(nullptr)),
+        steps_left_(kBudgetSteps + kBudgetStepsPerByte * subject.size()) {
+    if (context_ == nullptr) return;
+    pcre2_set_match_limit(context_, kMatchLimit);
+    pcre2_set_heap_limit(context_, kHeapLimitKib);
+    pcre2_set_callout(context_, SpendStep, &steps_left_);
+  }
+  ~MatchRun() {
+    pcre2_match_context_free(context_);
+    pcre2_match_data_free(data_);
+  }
+  MatchRun(const MatchRun&) = delete;
+  MatchRun& operator=(const MatchRun&) = delete;
+
+  bool Ready() const { return data_ != nullptr && context_ != nullptr; }
+  const PCRE2_SIZE* Offsets() const { return pcre2_get_ovector_pointer(data_); }
+
+  // One search from `offset`; when the compiled form runs out of its own stack the
+  // interpreter, which has a heap limit instead, tries again on what is left of the budget.
+  int MatchFrom(PCRE2_SIZE offset) {
+    const auto* start = reinterpret_cast<PCRE2_SPTR>(subject_.data());
+    int rc = pcre2_match(code_, start, subject_.size(), offset, PCRE2_NO_UTF_CHECK, data_, context_);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+      rc = pcre2_match(code_, start, subject_.size(), offset, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data_, context_);
+    return rc;
+  }
+
+ private:
+  const pcre2_code* code_;
+  const std::string& subject_;
+  pcre2_match_data* data_;
+  pcre2_match_context* context_;
+  uint64_t steps_left_;
+};
 
 }  // namespace
 
@@ -214,8 +245,11 @@ RegexObject& RegexObject::operator=(const RegexObject&) = default;
 
 bool RegexObject::Compile(const Text& pattern, OptionalArg<bool> case_sensitive) {
   compiled_.reset();
-  const std::string utf8 = GbkToUtf8Units(pattern);
-  uint32_t options = PCRE2_UTF | PCRE2_NO_UTF_CHECK | PCRE2_NEVER_BACKSLASH_C;
+  // In a pattern a lone byte 0x80 is the code 128, the end of the byte range 1-128 that a
+  // class such as [^\x01-\x80] written in single bytes means.
+  const std::string utf8 = GbkToUtf8Units(pattern, 0x80);
+  // Automatic callouts are how the budget is counted: one at each pattern item visited.
+  uint32_t options = PCRE2_UTF | PCRE2_NO_UTF_CHECK | PCRE2_NEVER_BACKSLASH_C | PCRE2_AUTO_CALLOUT;
   if (!case_sensitive.Or(true)) options |= PCRE2_CASELESS;
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
@@ -223,10 +257,6 @@ bool RegexObject::Compile(const Text& pattern, OptionalArg<bool> case_sensitive)
   compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), options, &error_code,
                                  &error_offset, nullptr);
   if (compiled->code == nullptr) return false;
-  compiled->context = pcre2_match_context_create(nullptr);
-  if (compiled->context == nullptr) return false;
-  pcre2_set_match_limit(compiled->context, kMatchLimit);
-  pcre2_set_heap_limit(compiled->context, kHeapLimitKib);
   pcre2_pattern_info(compiled->code, PCRE2_INFO_CAPTURECOUNT, &compiled->group_count);
   compiled_ = std::move(compiled);
   return true;
@@ -236,19 +266,19 @@ bool RegexObject::IsCompiled() const { return compiled_ != nullptr; }
 
 bool RegexObject::Test(const Text& text) const {
   if (!compiled_) return false;
-  const std::string subject = GbkToUtf8Units(text);
-  MatchData match(compiled_->code);
-  if (match.data == nullptr) return false;
+  const std::string subject = GbkToUtf8Units(text, Table().byte_80);
+  MatchRun run(compiled_->code, subject);
+  if (!run.Ready()) return false;
   compiled_->PrepareFor(subject.size());
-  return MatchFrom(compiled_->code, compiled_->context, subject, 0, match.data) >= 0;
+  return run.MatchFrom(0) >= 0;
 }
 
 List<RegexMatch> RegexObject::FindAll(const Text& text) const {
   List<RegexMatch> matches;
   if (!compiled_) return matches;
-  const std::string subject = GbkToUtf8Units(text);
-  MatchData match(compiled_->code);
-  if (match.data == nullptr) return matches;
+  const std::string subject = GbkToUtf8Units(text, Table().byte_80);
+  MatchRun run(compiled_->code, subject);
+  if (!run.Ready()) return matches;
   compiled_->PrepareFor(subject.size());
   OffsetMap offsets(text, subject);
   auto piece = [&](PCRE2_SIZE from, PCRE2_SIZE to) {
@@ -256,9 +286,9 @@ List<RegexMatch> RegexObject::FindAll(const Text& text) const {
     return text.substr(begin, offsets.Locate(to) - begin);
   };
   for (PCRE2_SIZE offset = 0; offset <= subject.size();) {
-    const int rc = MatchFrom(compiled_->code, compiled_->context, subject, offset, match.data);
-    if (rc <= 0) break;  // no further match, or a work limit was reached
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.data);
+    const int rc = run.MatchFrom(offset);
+    if (rc <= 0) break;  // no further match, or the budget ran out
+    const PCRE2_SIZE* ovector = run.Offsets();
     const PCRE2_SIZE start = ovector[0];
     const PCRE2_SIZE end = ovector[1];
     if (end < start) break;  // \K inside a look-ahead; nothing sensible to report

@@ -1,10 +1,13 @@
 // The runtime's regular expressions. Patterns and texts are GBK; matching runs on
 // characters (the text is taken as Unicode, so "." and "[^...]" see a Chinese character as
 // one), while "\d", "\s" and "\w" keep their ASCII meaning. Matches come back as the very
-// bytes of the text they cover, invalid GBK included.
+// bytes of the text they cover, invalid GBK included. In a pattern, a byte from 0x01 to
+// 0x80 that stands alone is the code of that value, so [^\x01-\x80] written in single
+// bytes excludes exactly the codes 1 to 128.
 //
-// A pattern that does not compile matches nothing. Each attempt at a match has a work
-// limit, so a pattern that would backtrack without end gives up instead of hanging.
+// A pattern that does not compile matches nothing. Each Test or FindAll has one work
+// budget, a little more for a longer text: a pattern that would backtrack without end
+// gives up (no match, or the matches found until then) within about a second on 1 MB.
 #pragma once
 
 #include <memory>

@@ -35,6 +35,7 @@ class LandlinePage : public ::testing::Test {
     site_.Serve("/dh/114.aspx?w=0208345678", Page(NumberPage("越秀区中山五路219号"), 200, "text/html; charset=utf-8"));
     site_.Serve("/qh/010.htm", Page(AreaPage("北京 下辖区县:东城区,西城区,朝阳区")));
     site_.Serve("/qh/020.htm", Page(AreaPage("广州")));
+    site_.Serve("/qh/021.htm", Page(AreaPage("上海 下辖区县:黄浦区·徐汇区,浦东新区—闵行区")));
     site_.Serve("/qh/999.htm", Page(Gbk("<html><body><p>区号不存在</p></body></html>")));
     std::ifstream png(std::string(TAVREL_SOURCE_DIR) + "/tests/standin/dhpic/01062345678.png", std::ios::binary);
     std::stringstream bytes;
@@ -84,6 +85,11 @@ TEST_F(LandlinePage, PictureAddressIsFetchedFromTheSite) {
 TEST_F(LandlinePage, PlacesAreListedAfterTheirHeading) {
   Query("010", "6234567");
   EXPECT_EQ(Text("编辑框3"), "下辖区县\\r\\n\\r\\n1.东城区\\r\\n\\r\\n2.西城区\\r\\n\\r\\n3.朝阳区\\r\\n\\r\\n");
+}
+
+TEST_F(LandlinePage, OnlyAsciiEndsAPlace) {
+  Query("021", "1");
+  EXPECT_EQ(Text("编辑框3"), "下辖区县\\r\\n\\r\\n1.黄浦区·徐汇区\\r\\n\\r\\n2.浦东新区—闵行区\\r\\n\\r\\n");
 }
 
 TEST_F(LandlinePage, TextAddressAndADivOfOneWord) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../../support/gzip_body.h"
 #include "../../support/raw_server.h"
 #include "platform/net/net.h"
 
@@ -10,15 +11,21 @@ namespace {
 using test_support::HttpReply;
 using test_support::RawServer;
 
-TEST(HttpGetWhole, GivesTheBodyOfAnyReply) {
+// A 2xx reply gives its body whatever it holds; an error status or a redirect that leads
+// nowhere is a failed fetch, the empty byte set.
+TEST(HttpGetWhole, GivesTheBodyOfASuccessfulReply) {
   struct Case {
     std::string reply;
     std::string body;
   };
   const Case cases[] = {
       {HttpReply("1.0"), "1.0"},
-      {HttpReply("<html>gone</html>", "404 Not Found"), "<html>gone</html>"},
-      {HttpReply("oops", "500 Internal Server Error"), "oops"},
+      {HttpReply("<!DOCTYPE html><html>1.1</html>"), "<!DOCTYPE html><html>1.1</html>"},
+      {HttpReply("<html>gone</html>", "404 Not Found"), ""},
+      {HttpReply("<!DOCTYPE html>oops", "500 Internal Server Error"), ""},
+      {HttpReply("moved", "302 Found"), ""},
+      {HttpReply("moved", "301 Moved Permanently", "Location: \r\n"), ""},
+      {HttpReply("", "204 No Content"), ""},
       {HttpReply(""), ""},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", "abcde"},
       {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end", "until the end"},
@@ -42,6 +49,23 @@ TEST(HttpGetWhole, FollowsRedirects) {
   RawServer target = RawServer::Answering(HttpReply("moved here"));
   RawServer server = RawServer::Answering(HttpReply("", "302 Found", "Location: " + target.Url("/new") + "\r\n"));
   EXPECT_EQ(BytesToText(HttpGetWhole(server.Url("/old"))), "moved here");
+  // A relative Location is taken from the address that gave it.
+  RawServer relative([](RawServer&, int connection, const std::string& request) {
+    const bool old = request.rfind("GET /a/old ", 0) == 0;
+    RawServer::WriteAll(connection, old ? HttpReply("", "301 Moved", "Location: new?x=1\r\n") : HttpReply(request.substr(0, 16)));
+  });
+  EXPECT_EQ(BytesToText(HttpGetWhole(relative.Url("/a/old"))), "GET /a/new?x=1 H");
+  // A loop ends after ten hops as a failed fetch.
+  RawServer loop([](RawServer& self, int connection, const std::string&) {
+    RawServer::WriteAll(connection, HttpReply("", "302 Found", "Location: " + self.Url("/again") + "\r\n"));
+  });
+  EXPECT_TRUE(HttpGetWhole(loop.Url("/")).empty());
+  EXPECT_EQ(loop.Requests().size(), 11u);
+}
+
+TEST(HttpGetWhole, ADecodedBodyOverTheCapIsRefused) {
+  RawServer server = RawServer::Answering(test_support::GzipChunkedReplyOfZeros(65u << 20));
+  EXPECT_TRUE(HttpGetWhole(server.Url("/")).empty());
 }
 
 TEST(HttpGetWhole, EmptyWhenNoWholeReplyArrives) {

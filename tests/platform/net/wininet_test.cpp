@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
+#include "../../support/gzip_body.h"
 #include "../../support/raw_server.h"
 #include "platform/net/wininet.h"
 
@@ -110,6 +112,60 @@ TEST(WinInet, RedirectsAreFollowedUnlessTheRequestSaysNot) {
     ASSERT_TRUE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(session.ReadBody(), (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) ? "moved" : "arrived");
   }
+}
+
+// The caller's own Content-Type and Content-Length lines go with the body: a redirect that
+// turns the POST into a GET drops all three, one that keeps the method keeps them.
+TEST(WinInet, RedirectedPostIsSentAsABrowserSendsIt) {
+  const std::string headers = "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 15\r\nX-Keep: 1\r\n";
+  std::string body = "idc=1&action=do";
+  struct Case {
+    const char* status;
+    bool keeps_post;
+  } cases[] = {{"301 Moved Permanently", false}, {"302 Found", false}, {"303 See Other", false},
+               {"307 Temporary Redirect", true}, {"308 Permanent Redirect", true}};
+  for (const Case& c : cases) {
+    RawServer target = RawServer::Answering(HttpReply("arrived"));
+    RawServer server = RawServer::Answering(HttpReply("", c.status, "Location: " + target.Url("/t") + "\r\n"));
+    Session session(server.Port(), "POST", "/card.php");
+    session.SetTimeouts(3000);
+    ASSERT_TRUE(HttpSendRequestA(session.request, headers.c_str(), static_cast<DWORD>(headers.size()), body.data(),
+                                 static_cast<DWORD>(body.size())))
+        << c.status;
+    EXPECT_EQ(session.ReadBody(), "arrived") << c.status;
+    const std::string sent = target.LastRequest();
+    EXPECT_EQ(sent.rfind(c.keeps_post ? "POST /t HTTP/1.1\r\n" : "GET /t HTTP/1.1\r\n", 0), 0u) << sent;
+    EXPECT_NE(sent.find("\r\nX-Keep: 1\r\n"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Content-Length:") != std::string::npos, c.keeps_post) << sent;
+    EXPECT_EQ(sent.find("Content-Type:") != std::string::npos, c.keeps_post) << sent;
+    EXPECT_EQ(sent.ends_with("\r\n\r\n" + body), c.keeps_post) << sent;
+  }
+}
+
+// 40 MB inflated from a few kilobytes arrive at once; reading them 512 bytes at a time
+// must cost no more than reading them at all.
+TEST(WinInet, ADecodedBodyIsReadInSmallPiecesToTheEnd) {
+  const std::size_t size = 40u << 20;
+  RawServer server = RawServer::Answering(test_support::GzipChunkedReplyOfZeros(size));
+  Session session(server.Port(), "GET", "/");
+  ASSERT_TRUE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0));
+  const std::string body = session.ReadBody(512);
+  EXPECT_EQ(body.size(), size);
+  EXPECT_EQ(body.find_first_not_of('\0'), std::string::npos);
+}
+
+TEST(WinInet, ADecodedBodyOverTheCapEndsWithAFailedRead) {
+  RawServer server = RawServer::Answering(test_support::GzipChunkedReplyOfZeros(65u << 20));
+  Session session(server.Port(), "GET", "/");
+  ASSERT_TRUE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0));
+  std::vector<char> buffer(1 << 16);
+  DWORD read = 0;
+  std::size_t total = 0;
+  BOOL ok = TRUE;
+  while ((ok = InternetReadFile(session.request, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) && read > 0)
+    total += read;
+  EXPECT_FALSE(ok);
+  EXPECT_LE(total, 64u << 20);
 }
 
 TEST(WinInet, HandlesAreChecked) {

@@ -55,6 +55,25 @@ TEST(Regex, PlaceListPatternFindsRunsOfChineseCharacters) {
             (std::vector<Text>{GBK(" 深圳"), GBK(" 宝安区"), GBK("龙岗"), GBK(" 乙丙")}));
 }
 
+// A lone 0x80 in a pattern is code 128, so only ASCII ends a run: middle dots, dashes,
+// curly quotes, degree signs and Greek or Cyrillic letters stay inside it.
+TEST(Regex, PlaceListRangeEndsAtCode128) {
+  RegexObject places;
+  ASSERT_TRUE(places.Compile("[\\s]*[^" + CharText(1) + "-" + CharText(128) + "]{2,}"));
+  struct Case {
+    const char* text;
+    std::vector<const char*> runs;
+  } cases[] = {
+      {"下辖区县:东城区·西城区,朝阳区—海淀区", {"下辖区县", "东城区·西城区", "朝阳区—海淀区"}},
+      {"“甲乙” 30°北 αβ Жд", {"“甲乙”", "°北", " αβ", " Жд"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Text> expected;
+    for (const char* run : c.runs) expected.push_back(codepage::Utf8ToGbk(run));
+    EXPECT_EQ(Wholes(places.FindAll(codepage::Utf8ToGbk(c.text))), expected) << c.text;
+  }
+}
+
 TEST(Regex, CaseOptionFalseIgnoresCase) {
   RegexObject exact;
   ASSERT_TRUE(exact.Compile("<br>"));
@@ -111,6 +130,21 @@ TEST(Regex, RunawayBacktrackingGivesUpQuickly) {
     EXPECT_FALSE(runaway.Test(text));
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
   }
+}
+
+// Every start position of one call draws on the same budget: here each costs a few
+// hundred thousand steps, so the call gives up long before it reaches the "c" at the end,
+// which a limit per start position would still find after many seconds.
+TEST(Regex, OneBudgetForAllStartPositionsOfACall) {
+  RegexObject costly;
+  ASSERT_TRUE(costly.Compile("(a|aa)*c"));
+  Text text;
+  for (int block = 0; block < 30; ++block) text += std::string(28, 'a') + "b";
+  text += "c";
+  EXPECT_FALSE(costly.Test(text));
+  EXPECT_TRUE(costly.FindAll(text).IsEmpty());
+  // The same pattern on a text it can afford still matches.
+  EXPECT_EQ(Wholes(costly.FindAll("aab c")), (std::vector<Text>{"c"}));
 }
 
 TEST(Regex, CopiesShareThePattern) {
