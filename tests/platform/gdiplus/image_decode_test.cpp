@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tests/platform/gdiplus/image_fixtures.h"
+#include "tests/support/near_colour.h"
 
 namespace {
 
@@ -12,13 +13,7 @@ using gdiplus_decode::DecodedImage;
 using gdiplus_decode::DecodeImage;
 using gdiplus_decode::ImageKind;
 
-bool Near(std::uint32_t got, std::uint32_t want, int tolerance) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    int a = (got >> shift) & 0xff, b = (want >> shift) & 0xff;
-    if (std::abs(a - b) > tolerance) return false;
-  }
-  return true;
-}
+using testing_support::Near;
 
 struct FormatCase {
   const char* name;
