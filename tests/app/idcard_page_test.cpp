@@ -5,20 +5,18 @@
 
 using page_tests::RecordedSession;
 using page_tests::Rows;
+using page_tests::TypeAndClick;
 using Lines = std::vector<std::string>;
 
 namespace {
+
+const char kPage[] = "IdCardPage";
 
 const char kOld[] = "110101800101001";      // 15 digits: 北京市东城区, 男, 1980年01月01日
 const char kNew[] = "110108199003070024";   // 18 digits: 北京市海淀区, 女, 1990年03月07日
 const char kUnknown[] = "999999800101001";  // the form finds no region for it
 const char kOldRow[] = "110101800101001\t北京市东城区\t男\t1980年01月01日";
 const char kNewRow[] = "110108199003070024\t北京市海淀区\t女\t1990年03月07日";
-
-void TypeAndClick(testing_support::ProgramSession& session, const std::string& number, const char* button) {
-  page_tests::Retype(session, "IdCardPage", "编辑框1", number);
-  session.One({"click", "IdCardPage", button});
-}
 
 // The form bodies the stand-in received.
 Lines Bodies(const RecordedSession& session) {
@@ -32,7 +30,7 @@ TEST(IdCardPage, AddsRunsOfFifteenOrEighteenDigitsOnlyAndSilently) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
   for (const char* typed : {kOld, kNew, "11010180010100", "1101018001010a1", kOld, ""})
-    TypeAndClick(*session, typed, "按钮2");
+    TypeAndClick(*session, kPage, typed, "按钮2");
   EXPECT_TRUE(session->Command({"boxes"}).empty());
   EXPECT_EQ(Rows(*session, "IdCardPage", "超级列表框2"), (Lines{kOld, kNew}));
   EXPECT_TRUE(Bodies(session).empty());
@@ -41,10 +39,10 @@ TEST(IdCardPage, AddsRunsOfFifteenOrEighteenDigitsOnlyAndSilently) {
 TEST(IdCardPage, QueriesEveryListedNumberOnceWithItsOwnRow) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, kOld, "按钮2");
-  TypeAndClick(*session, kUnknown, "按钮2");
-  TypeAndClick(*session, kNew, "按钮2");
-  TypeAndClick(*session, kOld, "按钮1");  // listed already: no second row
+  TypeAndClick(*session, kPage, kOld, "按钮2");
+  TypeAndClick(*session, kPage, kUnknown, "按钮2");
+  TypeAndClick(*session, kPage, kNew, "按钮2");
+  TypeAndClick(*session, kPage, kOld, "按钮1");  // listed already: no second row
   EXPECT_TRUE(session->Command({"boxes"}).empty());
   EXPECT_EQ(Rows(*session, "IdCardPage", "超级列表框2"), (Lines{kOld, kUnknown, kNew}));
   EXPECT_EQ(Rows(*session, "IdCardPage", "超级列表框1"),
@@ -57,8 +55,8 @@ TEST(IdCardPage, QueriesEveryListedNumberOnceWithItsOwnRow) {
 TEST(IdCardPage, AnEmptiedBoxRefusesEveryLookupWithItsOwnMessage) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  for (const char* number : {kOld, kNew, kUnknown}) TypeAndClick(*session, number, "按钮2");
-  TypeAndClick(*session, "", "按钮1");
+  for (const char* number : {kOld, kNew, kUnknown}) TypeAndClick(*session, kPage, number, "按钮2");
+  TypeAndClick(*session, kPage, "", "按钮1");
   const std::string refused = "\t请输入正确的身份证号\t0";
   const Lines boxes = session->Command({"boxes"});
   ASSERT_EQ(boxes.size(), 3u);
@@ -71,8 +69,8 @@ TEST(IdCardPage, AnEmptiedBoxRefusesEveryLookupWithItsOwnMessage) {
 TEST(IdCardPage, FifteenBytesThatAreNoNumberStillQueryTheList) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, kOld, "按钮2");
-  TypeAndClick(*session, "abcdefghijklmno", "按钮1");
+  TypeAndClick(*session, kPage, kOld, "按钮2");
+  TypeAndClick(*session, kPage, "abcdefghijklmno", "按钮1");
   EXPECT_TRUE(session->Command({"boxes"}).empty());
   EXPECT_EQ(Rows(*session, "IdCardPage", "超级列表框2"), Lines{kOld});
   EXPECT_EQ(Rows(*session, "IdCardPage", "超级列表框1"), Lines{kOldRow});
@@ -81,7 +79,7 @@ TEST(IdCardPage, FifteenBytesThatAreNoNumberStillQueryTheList) {
 TEST(IdCardPage, WhatIsTypedAroundTheDigitsCannotAddFormFields) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, std::string(kOld) + "&action=x", "按钮1");
+  TypeAndClick(*session, kPage, std::string(kOld) + "&action=x", "按钮1");
   EXPECT_EQ(Bodies(session),
             Lines{std::string("idc=") + kOld + "%26action%3Dx&submit=%CC%E1%BD%BB%B2%E9%D1%AF%C4%DA%C8%DD&action=do"});
 }
@@ -92,7 +90,7 @@ TEST(IdCardPage, AFailedOrBadReplyGivesTheErrorTextInEveryField) {
   for (const std::string mode : {"refuse", "500", "garbage", "cut"}) {
     RecordedSession session({"--fail", mode + ":/card.php"});
     ASSERT_EQ(session->One({"start"}), "ok");
-    TypeAndClick(*session, kOld, "按钮1");
+    TypeAndClick(*session, kPage, kOld, "按钮1");
     EXPECT_EQ(Rows(*session, "IdCardPage", "超级列表框1"),
               Lines{std::string(kOld) + "\t身份证输入错误\t身份证输入错误\t身份证输入错误"})
         << mode;

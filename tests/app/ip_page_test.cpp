@@ -5,14 +5,12 @@
 
 using page_tests::RecordedSession;
 using page_tests::Rows;
+using page_tests::TypeAndClick;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-void TypeAndClick(testing_support::ProgramSession& session, const std::string& address, const char* button) {
-  page_tests::Retype(session, "IpPage", "编辑框1", address);
-  session.One({"click", "IpPage", button});
-}
+const char kPage[] = "IpPage";
 
 TEST(IpPage, QueryWithAnEmptyBoxDoesNothing) {
   RecordedSession session;
@@ -27,9 +25,9 @@ TEST(IpPage, QueryWithAnEmptyBoxDoesNothing) {
 TEST(IpPage, EveryListedAddressGetsItsLocationAsCut) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, "61.135.169.121", "按钮2");
-  TypeAndClick(*session, "999.1.1.1", "按钮2");  // the site's page for it has no main data
-  TypeAndClick(*session, "8.8.8.8", "按钮1");
+  TypeAndClick(*session, kPage, "61.135.169.121", "按钮2");
+  TypeAndClick(*session, kPage, "999.1.1.1", "按钮2");  // the site's page for it has no main data
+  TypeAndClick(*session, kPage, "8.8.8.8", "按钮1");
   EXPECT_TRUE(session->Command({"boxes"}).empty());
   EXPECT_EQ(Rows(*session, "IpPage", "超级列表框2"), (Lines{"61.135.169.121", "999.1.1.1", "8.8.8.8"}));
   EXPECT_EQ(Rows(*session, "IpPage", "超级列表框1"),
@@ -42,9 +40,9 @@ TEST(IpPage, EveryListedAddressGetsItsLocationAsCut) {
 TEST(IpPage, DuplicateIsRefusedOnceAndEveryAddressIsQueried) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, "127.0.0.1", "按钮2");
-  TypeAndClick(*session, "8.8.8.8", "按钮2");
-  TypeAndClick(*session, "127.0.0.1", "按钮1");
+  TypeAndClick(*session, kPage, "127.0.0.1", "按钮2");
+  TypeAndClick(*session, kPage, "8.8.8.8", "按钮2");
+  TypeAndClick(*session, kPage, "127.0.0.1", "按钮1");
   EXPECT_EQ(session->Command({"boxes"}), Lines{"添加失败\t[127.0.0.1]已经存在列表中,请不要重复添加.\t48"});
   EXPECT_EQ(Rows(*session, "IpPage", "超级列表框2"), (Lines{"127.0.0.1", "8.8.8.8"}));
   EXPECT_EQ(Rows(*session, "IpPage", "超级列表框1"), (Lines{"127.0.0.1\t本机地址", "8.8.8.8\t美国 加利福尼亚州"}));
@@ -53,7 +51,7 @@ TEST(IpPage, DuplicateIsRefusedOnceAndEveryAddressIsQueried) {
 TEST(IpPage, WhatIsTypedCannotAddToTheQuery) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, "1.2.3.4&x=1 #", "按钮1");
+  TypeAndClick(*session, kPage, "1.2.3.4&x=1 #", "按钮1");
   EXPECT_EQ(session.RequestLines("/ips.asp"), Lines{"GET /ips.asp?ip=1.2.3.4%26x%3D1%20%23 HTTP/1.1"});
   EXPECT_EQ(Rows(*session, "IpPage", "超级列表框1"), Lines{"1.2.3.4&x=1 #\t"});
 }
@@ -62,8 +60,8 @@ TEST(IpPage, ThreeAddressesGiveThreeRowsWhenEveryRequestFails) {
   for (const char* mode : {"refuse", "garbage", "huge", "cut"}) {
     RecordedSession session({"--fail", std::string(mode) + ":/ips.asp"});
     ASSERT_EQ(session->One({"start"}), "ok");
-    for (const char* address : {"1.1.1.1", "2.2.2.2"}) TypeAndClick(*session, address, "按钮2");
-    TypeAndClick(*session, "3.3.3.3", "按钮1");
+    for (const char* address : {"1.1.1.1", "2.2.2.2"}) TypeAndClick(*session, kPage, address, "按钮2");
+    TypeAndClick(*session, kPage, "3.3.3.3", "按钮1");
     const Lines rows = Rows(*session, "IpPage", "超级列表框1");
     ASSERT_EQ(rows.size(), 3u) << mode;
     EXPECT_EQ(rows[0].substr(0, 8), "1.1.1.1\t") << mode;

@@ -7,9 +7,9 @@
 
 #include "../support/program_session.h"
 #include "platform/win32/codepage.h"
-#include "tests/platform/browser/loopback_server.h"
+#include "../support/raw_server.h"
 
-using browsertest::Page;
+using test_support::Page;
 using testing_support::ProgramSession;
 
 namespace {
@@ -66,7 +66,7 @@ class LandlinePage : public ::testing::Test {
     return false;
   }
 
-  browsertest::LoopbackServer site_;
+  test_support::RawServer site_;
   ProgramSession session_;
 };
 

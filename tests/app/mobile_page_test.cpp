@@ -5,22 +5,20 @@
 
 using page_tests::RecordedSession;
 using page_tests::Rows;
+using page_tests::TypeAndClick;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-const char kDone[] = "查询完毕.";
+const char kPage[] = "MobilePage";
 
-void TypeAndClick(testing_support::ProgramSession& session, const std::string& number, const char* button) {
-  page_tests::Retype(session, "MobilePage", "编辑框1", number);
-  session.One({"click", "MobilePage", button});
-}
+const char kDone[] = "查询完毕.";
 
 TEST(MobilePage, RefusesAnEmptyOrShortNumberWithoutRequest) {
   for (const char* typed : {"", "1380013800"}) {
     RecordedSession session;
     ASSERT_EQ(session->One({"start"}), "ok");
-    TypeAndClick(*session, typed, "按钮1");
+    TypeAndClick(*session, kPage, typed, "按钮1");
     EXPECT_EQ(session->Command({"boxes"}), Lines{"查询错误\t请输入正确的手机号\t48"}) << typed;
     EXPECT_EQ(session->One({"status"}), kDone);
     EXPECT_TRUE(Rows(*session, "MobilePage", "超级列表框1").empty());
@@ -32,9 +30,9 @@ TEST(MobilePage, RefusesAnEmptyOrShortNumberWithoutRequest) {
 TEST(MobilePage, EveryListedNumberGetsOneRowAndMissingFieldsFail) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, "13800138000", "按钮2");
-  TypeAndClick(*session, "17012345678", "按钮2");  // the service gives no carrier for it
-  TypeAndClick(*session, "15612345678", "按钮1");
+  TypeAndClick(*session, kPage, "13800138000", "按钮2");
+  TypeAndClick(*session, kPage, "17012345678", "按钮2");  // the service gives no carrier for it
+  TypeAndClick(*session, kPage, "15612345678", "按钮1");
   EXPECT_TRUE(session->Command({"boxes"}).empty());
   EXPECT_EQ(Rows(*session, "MobilePage", "超级列表框2"),
             (Lines{"1\t13800138000", "2\t17012345678", "3\t15612345678"}));
@@ -48,7 +46,7 @@ TEST(MobilePage, EveryListedNumberGetsOneRowAndMissingFieldsFail) {
 TEST(MobilePage, SendsTheNumberAsAnIntegerAndTheBlankEncoded) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, "01380013800", "按钮1");
+  TypeAndClick(*session, kPage, "01380013800", "按钮1");
   EXPECT_EQ(Rows(*session, "MobilePage", "超级列表框1").front().substr(0, 12), "01380013800\t");
   const Lines requests = session.RequestLines("/phone/");
   ASSERT_EQ(requests.size(), 3u);
@@ -59,7 +57,7 @@ TEST(MobilePage, SendsTheNumberAsAnIntegerAndTheBlankEncoded) {
 TEST(MobilePage, ElevenBytesThatAreNoNumberAreListedAndQueried) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, "五个汉字啊1", "按钮1");
+  TypeAndClick(*session, kPage, "五个汉字啊1", "按钮1");
   EXPECT_TRUE(session->Command({"boxes"}).empty());
   EXPECT_EQ(Rows(*session, "MobilePage", "超级列表框2"), Lines{"1\t五个汉字啊1"});
   EXPECT_EQ(Rows(*session, "MobilePage", "超级列表框1"), Lines{"五个汉字啊1\t获取失败\t获取失败\t获取失败"});
@@ -69,12 +67,12 @@ TEST(MobilePage, ElevenBytesThatAreNoNumberAreListedAndQueried) {
 TEST(MobilePage, DuplicatesAreRefusedOnceAndTheQueryGoesOn) {
   RecordedSession session;
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, "13800138000", "按钮2");
-  TypeAndClick(*session, "13800138000", "按钮2");
+  TypeAndClick(*session, kPage, "13800138000", "按钮2");
+  TypeAndClick(*session, kPage, "13800138000", "按钮2");
   const Lines duplicate{"添加失败\t[13800138000]已经存在列表中,请不要重复添加.\t48"};
   EXPECT_EQ(session->Command({"boxes"}), duplicate);
-  TypeAndClick(*session, "13912345678", "按钮2");
-  TypeAndClick(*session, "13800138000", "按钮1");
+  TypeAndClick(*session, kPage, "13912345678", "按钮2");
+  TypeAndClick(*session, kPage, "13800138000", "按钮1");
   EXPECT_EQ(session->Command({"boxes"}), duplicate);
   EXPECT_EQ(Rows(*session, "MobilePage", "超级列表框2"), (Lines{"1\t13800138000", "2\t13912345678"}));
   EXPECT_EQ(Rows(*session, "MobilePage", "超级列表框1"),
@@ -86,7 +84,7 @@ class MobileFailure : public ::testing::TestWithParam<const char*> {};
 TEST_P(MobileFailure, ABadReplyGivesTheFailureTextInEveryField) {
   RecordedSession session({"--fail", std::string(GetParam()) + ":/phone/"});
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, "13800138000", "按钮1");
+  TypeAndClick(*session, kPage, "13800138000", "按钮1");
   EXPECT_EQ(Rows(*session, "MobilePage", "超级列表框1"), Lines{"13800138000\t获取失败\t获取失败\t获取失败"});
   EXPECT_EQ(session->One({"status"}), kDone);
 }
@@ -96,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, MobileFailure, ::testing::Values("refuse", "500"
 TEST(MobilePage, ACutOffReplyGivesWhatItStillHolds) {
   RecordedSession session({"--fail", "cut:/phone/"});
   ASSERT_EQ(session->One({"start"}), "ok");
-  TypeAndClick(*session, "13800138000", "按钮1");
+  TypeAndClick(*session, kPage, "13800138000", "按钮1");
   const Lines rows = Rows(*session, "MobilePage", "超级列表框1");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].substr(0, 12), "13800138000\t");

@@ -70,15 +70,8 @@ class RecordedSession {
   testing_support::ProgramSession session_;
 };
 
-// Replaces what an edit box holds: backspaces over any earlier text, then the new one.
-inline void Retype(testing_support::ProgramSession& session, const char* window, const char* box,
-                   const std::string& text) {
-  session.One({"type", window, box, std::string(32, '\b') + text});
-}
-
-inline std::vector<std::string> Rows(testing_support::ProgramSession& session, const char* window,
-                                     const char* list) {
-  return session.Command({"rows", window, list});
-}
+using testing_support::Retype;
+using testing_support::Rows;
+using testing_support::TypeAndClick;
 
 }  // namespace page_tests

@@ -18,6 +18,7 @@
 #include "platform/win32/input.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/surface.h"
+#include "tests/support/near_colour.h"
 
 namespace frame_test {
 
@@ -125,13 +126,7 @@ class FrameTest : public ::testing::Test {
 
   COLORREF Pixel(int x, int y) { return display::CaptureWindowPixel(window_, x, y); }
 
-  static bool Near(COLORREF a, COLORREF b, int tolerance = 12) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-      if (std::abs(d) > tolerance) return false;
-    }
-    return true;
-  }
+  static bool Near(COLORREF a, COLORREF b, int tolerance = 12) { return testing_support::Near(a, b, tolerance, 3); }
 
   SkinFrame frame_;
   HWND window_ = nullptr;

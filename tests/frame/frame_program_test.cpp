@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../support/near_colour.h"
 #include "../support/png_probe.h"
 #include "../support/program_session.h"
 
@@ -16,11 +17,7 @@ constexpr int kChooserX = 633 - 223;
 constexpr int kChooserY = 99;
 
 bool Near(std::uint32_t argb, std::uint32_t rgb, int tolerance = 12) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    int d = static_cast<int>((argb >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
-    if (std::abs(d) > tolerance) return false;
-  }
-  return true;
+  return testing_support::Near(argb, rgb, tolerance, 3);
 }
 
 testing_support::PngImage Shot(ProgramSession& session, const std::string& name) {

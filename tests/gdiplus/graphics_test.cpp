@@ -45,14 +45,26 @@ TEST_F(GraphicsTest, DeleteOnEmptyAndAfterFailedBuild) {
 
 TEST_F(GraphicsTest, RebuildingReleasesTheFirstBuffer) {
   TargetDc target(30, 20);
+  const int gdi_before = win32::LiveGdiObjectCount();
+  const int gdiplus_before = gdiplus::LiveGdiplusObjectCount();
   Graphics graphics;
   ASSERT_TRUE(graphics.CreateBuffered(target.dc(), 30, 20));
-  HDC first = graphics.GetMemoryDC();
+  const HDC first = graphics.GetMemoryDC();
+  const int one_buffer_gdi = win32::LiveGdiObjectCount();
+  const int one_buffer_gdiplus = gdiplus::LiveGdiplusObjectCount();
+  ASSERT_GT(one_buffer_gdi, gdi_before);
+  ASSERT_GT(one_buffer_gdiplus, gdiplus_before);
+
   ASSERT_TRUE(graphics.CreateBuffered(target.dc(), 30, 20));
+  EXPECT_EQ(GetObjectType(first), 0u) << "the first buffer's memory DC is deleted";
+  EXPECT_EQ(win32::LiveGdiObjectCount(), one_buffer_gdi) << "one buffer's DC and bitmap, not two";
+  EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), one_buffer_gdiplus) << "one graphics object, not two";
   EXPECT_NE(graphics.GetMemoryDC(), nullptr);
+
   EXPECT_TRUE(graphics.Delete());
   EXPECT_EQ(graphics.GetMemoryDC(), nullptr);
-  (void)first;
+  EXPECT_EQ(win32::LiveGdiObjectCount(), gdi_before);
+  EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), gdiplus_before);
 }
 
 TEST_F(GraphicsTest, FillThenBlitReachesTheTarget) {

@@ -159,4 +159,20 @@ class ProgramSession {
   Child driver_;
 };
 
+// Replaces what an edit box holds: backspaces over any earlier text, then the new one.
+inline void Retype(ProgramSession& session, const char* window, const char* box, const std::string& text) {
+  session.One({"type", window, box, std::string(32, '\b') + text});
+}
+
+// Types a key into the page's input box 编辑框1 and clicks one of its buttons.
+inline void TypeAndClick(ProgramSession& session, const char* window, const std::string& key, const char* button) {
+  Retype(session, window, "编辑框1", key);
+  session.One({"click", window, button});
+}
+
+// A list view's rows, cells joined by TAB.
+inline std::vector<std::string> Rows(ProgramSession& session, const char* window, const char* list) {
+  return session.Command({"rows", window, list});
+}
+
 }  // namespace testing_support

@@ -1,5 +1,6 @@
-// A loopback HTTP server for tests: records each request's bytes and answers as told.
-// Header-only so any test folder can include it.
+// A loopback HTTP server for tests. It records each request's bytes (headers and body) and
+// answers either through a responder given by the test, which writes raw bytes, or from a
+// table of fixed replies by path. Header-only so any test folder can include it.
 #pragma once
 
 #include <arpa/inet.h>
@@ -9,10 +10,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,38 +22,68 @@
 
 namespace test_support {
 
+// A fixed reply of the path table.
+struct Reply {
+  int status = 200;
+  std::string content_type = "text/html";
+  std::string body;
+  bool hang = false;          // take the request, never answer
+  std::string extra_headers;  // "Name: value\r\n" lines
+};
+
+inline Reply Page(std::string body, int status = 200, std::string content_type = "text/html") {
+  Reply reply;
+  reply.status = status;
+  reply.content_type = std::move(content_type);
+  reply.body = std::move(body);
+  return reply;
+}
+
+inline Reply Hang() {
+  Reply reply;
+  reply.hang = true;
+  return reply;
+}
+
+// "HTTP/1.1 <status>" with a Content-Length and the body.
+inline std::string HttpReply(const std::string& body, const std::string& status = "200 OK",
+                             const std::string& extra_headers = "") {
+  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra_headers +
+         "Connection: close\r\n\r\n" + body;
+}
+
 class RawServer {
  public:
   // Writes a reply on the connection; the request arrives whole (headers and body).
+  // Responders run one at a time, in the order the requests were read.
   using Responder = std::function<void(RawServer& server, int connection, const std::string& request)>;
 
-  explicit RawServer(Responder responder) : responder_(std::move(responder)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    int yes = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(listener_, 16);
-    socklen_t length = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
+  // Answers from the path table (Serve); a path not in it gets a 404 page.
+  RawServer() { Listen(); }
+  explicit RawServer(Responder responder) : responder_(std::move(responder)) { Listen(); }
 
-  // A fixed reply, written whole.
+  // A fixed reply, written whole, whatever was asked.
   static RawServer Answering(std::string reply) {
     return RawServer([reply](RawServer&, int connection, const std::string&) { WriteAll(connection, reply); });
   }
 
   ~RawServer() {
     stopping_ = true;
-    thread_.join();
+    acceptor_.join();
     close(listener_);
+    std::vector<std::thread> workers;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      workers.swap(workers_);
+    }
+    for (std::thread& worker : workers) worker.join();
   }
   RawServer(RawServer&&) = delete;
+
+  void Serve(const std::string& path, Reply reply) {
+    std::lock_guard<std::mutex> guard(lock_);
+    replies_[path] = std::move(reply);
+  }
 
   int Port() const { return port_; }
   std::string Url(const std::string& path = "/") const {
@@ -96,20 +128,66 @@ class RawServer {
   }
 
  private:
-  void Serve() {
+  void Listen() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(listener_, 16);
+    socklen_t length = sizeof(address);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { Accept(); });
+  }
+
+  // Each connection on its own thread, so that one that hangs holds up no other.
+  void Accept() {
     while (!stopping_) {
       pollfd waiting{listener_, POLLIN, 0};
       if (poll(&waiting, 1, 50) <= 0) continue;
       const int connection = accept(listener_, nullptr, nullptr);
       if (connection < 0) continue;
-      const std::string request = ReadRequest(connection);
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        requests_.push_back(request);
-      }
-      responder_(*this, connection, request);
-      close(connection);
+      std::lock_guard<std::mutex> guard(lock_);
+      workers_.emplace_back([this, connection] {
+        Answer(connection);
+        close(connection);
+      });
     }
+  }
+
+  void Answer(int connection) {
+    const std::string request = ReadRequest(connection);
+    if (request.empty() && !responder_) return;
+    Reply reply;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      requests_.push_back(request);
+      if (!responder_) reply = TableReply(request);
+    }
+    if (responder_) {
+      std::lock_guard<std::mutex> one_at_a_time(responding_);
+      responder_(*this, connection, request);
+      return;
+    }
+    if (reply.hang) {
+      WaitUntilStopped();
+      return;
+    }
+    WriteAll(connection, "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Type: " + reply.content_type +
+                             "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n" +
+                             reply.extra_headers + "Connection: close\r\n\r\n" + reply.body);
+  }
+
+  // The reply for the request's target, as it was sent (escapes kept).
+  Reply TableReply(const std::string& request) const {
+    const std::size_t path_start = request.find(' ') + 1;
+    const std::string path = request.substr(path_start, request.find(' ', path_start) - path_start);
+    auto it = replies_.find(path);
+    return it == replies_.end() ? Page("<html><body><div>missing</div></body></html>", 404) : it->second;
   }
 
   // Reads up to the blank line, then as many body bytes as Content-Length says.
@@ -143,16 +221,12 @@ class RawServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::thread thread_;
-  std::mutex lock_;
+  std::thread acceptor_;
+  std::mutex lock_;        // the table, the requests and the workers
+  std::mutex responding_;  // one responder at a time
+  std::map<std::string, Reply> replies_;
   std::vector<std::string> requests_;
+  std::vector<std::thread> workers_;
 };
-
-// "HTTP/1.1 <status>" with a Content-Length and the body.
-inline std::string HttpReply(const std::string& body, const std::string& status = "200 OK",
-                             const std::string& extra_headers = "") {
-  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra_headers +
-         "Connection: close\r\n\r\n" + body;
-}
 
 }  // namespace test_support

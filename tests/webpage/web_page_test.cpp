@@ -13,6 +13,28 @@ namespace {
 
 AutomationObject FormPage() { return browser::ParseHtmlDocument(HtmlFixture("form.html"), "http://site.test/dir/form.htm"); }
 
+// Passes every member on to an element and writes down what was asked of it.
+class RecordingElement : public Dispatch {
+ public:
+  explicit RecordingElement(AutomationObject element) : element_(std::move(element)) {}
+  bool Invoke(std::string_view member, InvokeKind kind, std::vector<AutomationValue>& args,
+              AutomationValue& result) override {
+    std::string call = (kind == InvokeKind::PropertyGet ? "get " : kind == InvokeKind::PropertyPut ? "put " : "call ");
+    call += member;
+    if (!args.empty()) {
+      call += "(";
+      for (std::size_t i = 0; i < args.size(); ++i) call += (i ? ", " : "") + args[i].ToUtf8();
+      call += ")";
+    }
+    calls.push_back(call);
+    return element_.Get()->Invoke(member, kind, args, result);
+  }
+  std::vector<std::string> calls;
+
+ private:
+  AutomationObject element_;
+};
+
 class WebPageTest : public ::testing::Test {
  protected:
   void SetUp() override { page_.AttachDocument(FormPage()); }
@@ -144,7 +166,13 @@ TEST_F(WebPageTest, CookiesSelectionWriteAndEvents) {
   EXPECT_EQ(page_.SelectionHtml(), "");
   page_.PasteHtml("<div id=pasted>p</div>");
   EXPECT_TRUE(page_.BodyHtml().starts_with("<BODY><DIV id=pasted>p</DIV>"));
-  page_.FireElementEvent(page_.DivElement(1), "onclick");
+  // The event goes to the element with the handler it holds for that event.
+  AutomationObject div = page_.DivElement(1);
+  div.Call("setAttribute", {AutomationValue("onclick"), AutomationValue("go()")});
+  auto* seen = new RecordingElement(div);
+  const AutomationObject recorded = AutomationObject::Adopt(seen);
+  page_.FireElementEvent(recorded, "onclick");
+  EXPECT_EQ(seen->calls, (std::vector<std::string>{"get onclick", "call fireevent(onclick, go())"}));
   page_.WriteHtml("<html><body><div>w</div></body></html>");
   page_.AttachDocument(document);
   EXPECT_EQ(page_.DivCount(), 1);

@@ -1,5 +1,6 @@
 // tavrel-driver: runs the real program headless and takes commands on standard input,
 // one per line, fields separated by TAB, texts in UTF-8. Every answer ends with a line ".".
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -22,24 +23,6 @@
 #include "platform/win32/win32.h"
 
 namespace {
-
-const char kUsage[] =
-    "usage: tavrel-driver [--program-dir DIR]\n"
-    "Commands (TAB-separated, UTF-8), each answered and ended by a line \".\":\n"
-    "  start                 start the program up to its message loop\n"
-    "  type W C TEXT         focus control C of window W and type TEXT\n"
-    "  click W C             press and release the mouse on the control's centre\n"
-    "  text W C              the control's text or caption (C empty: the window's)\n"
-    "  rows W C              a list view's rows, cells joined by TAB\n"
-    "  answer ID             answer the next message box with 1, 2, 6 or 7\n"
-    "  boxes                 message boxes shown since the last 'boxes': title TAB text TAB style\n"
-    "  status                the status strip's text\n"
-    "  opened                URLs opened in the browser\n"
-    "  mouse move|down|up X Y  at a client point of the main window\n"
-    "  wait MS               run the message loop for MS milliseconds\n"
-    "  screenshot FILE       the main window as PNG\n"
-    "  objects               live GDI and GDI+ object counts\n"
-    "  quit                  end the program as its close button does; prints the exit code\n";
 
 struct ShownBox {
   Text title;
@@ -129,97 +112,163 @@ void Quit() {
   Answer(std::to_string(ProgramEnded() ? runtime::ExitCode() : 1));
 }
 
-void Run(const std::vector<std::string>& f) {
-  const std::string& command = f[0];
-  if (command == "start") {
-    if (!Require(!started, "already started")) return;
-    started = true;
-    StartProgram();
-    SettleMessages();
-    Answer("ok");
-  } else if (command == "type") {
-    if (!Require(f.size() >= 4, "type W C TEXT")) return;
-    HWND control = ControlHandle(RefOf(f));
-    if (!Require(control != nullptr, "no such control")) return;
-    SetFocus(control);
-    for (unsigned char byte : Gbk(f[3])) win32::InjectChar(byte);
-    SettleMessages();
-    Answer("ok");
-  } else if (command == "click") {
-    if (!Require(f.size() >= 3, "click W C")) return;
-    HWND control = ControlHandle(RefOf(f));
-    if (!Require(control != nullptr, "no such control")) return;
-    // A disabled window takes no mouse input, so nothing reaches it.
-    if (EnabledChain(control)) {
-      RECT client;
-      GetClientRect(control, &client);
-      LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
-      PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-      PostMessageA(control, WM_LBUTTONUP, 0, centre);
-    }
-    SettleMessages();
-    Answer("ok");
-  } else if (command == "text") {
-    if (!Require(f.size() >= 2, "text W C")) return;
-    ControlRef ref = RefOf(f);
-    if (!Require(ControlHandle(ref) != nullptr, "no such control")) return;
-    Answer(OneLine(Utf8(GetText(ref))));
-  } else if (command == "rows") {
-    if (!Require(f.size() >= 3, "rows W C")) return;
-    ControlRef ref = RefOf(f);
-    HWND list = ControlHandle(ref);
-    if (!Require(list != nullptr, "no such control")) return;
-    int columns = ColumnCount(list);
-    std::string out;
-    for (int row = 0; row < ListRowCount(ref); ++row) {
-      for (int column = 0; column < columns; ++column) {
-        if (column > 0) out += '\t';
-        out += OneLine(Utf8(ListGetCell(ref, row, column)));
-      }
-      out += '\n';
-    }
-    Answer(out);
-  } else if (command == "answer") {
-    if (!Require(f.size() >= 2, "answer ID")) return;
-    answers.push_back(std::atoi(f[1].c_str()));
-    Answer("ok");
-  } else if (command == "boxes") {
-    std::string out;
-    for (const ShownBox& box : boxes)
-      out += OneLine(Utf8(box.title)) + "\t" + OneLine(Utf8(box.text)) + "\t" + std::to_string(box.style) + "\n";
-    boxes.clear();
-    Answer(out);
-  } else if (command == "status") {
-    Answer(OneLine(Utf8(CurrentStatusText())));
-  } else if (command == "opened") {
-    std::string out;
-    for (const Text& url : opened_urls) out += Utf8(url) + "\n";
-    Answer(out);
-  } else if (command == "mouse") {
-    if (!Require(f.size() >= 4, "mouse move|down|up X Y")) return;
-    win32::MouseAction action = f[1] == "down" ? win32::MouseAction::down : f[1] == "up" ? win32::MouseAction::up : win32::MouseAction::move;
-    POINT screen = MainClientToScreen(std::atoi(f[2].c_str()), std::atoi(f[3].c_str()));
-    win32::InjectMouse(action, screen.x, screen.y);
-    SettleMessages();
-    Answer("ok");
-  } else if (command == "wait") {
-    if (!Require(f.size() >= 2, "wait MS")) return;
-    win32::RunMessagesFor(std::atoi(f[1].c_str()));
-    Answer("ok");
-  } else if (command == "screenshot") {
-    if (!Require(f.size() >= 2, "screenshot FILE")) return;
-    SettleMessages();
-    bool saved = display::CaptureWindowPng(WindowHandle("MainWindow"), f[1]);
-    Answer(saved ? "ok" : "error: no main window to capture");
-  } else if (command == "objects") {
-    Answer("gdi " + std::to_string(win32::LiveGdiObjectCount()) + "\ngdiplus " + std::to_string(gdiplus::LiveGdiplusObjectCount()));
-  } else if (command == "quit") {
-    Quit();
-    std::cout << ".\n" << std::flush;
-    std::exit(0);
-  } else {
-    Answer("error: unknown command " + command);
+using Fields = std::vector<std::string>;
+
+void Start(const Fields&) {
+  if (!Require(!started, "already started")) return;
+  started = true;
+  StartProgram();
+  SettleMessages();
+  Answer("ok");
+}
+
+void Type(const Fields& f) {
+  HWND control = ControlHandle(RefOf(f));
+  if (!Require(control != nullptr, "no such control")) return;
+  SetFocus(control);
+  for (unsigned char byte : Gbk(f[3])) win32::InjectChar(byte);
+  SettleMessages();
+  Answer("ok");
+}
+
+void Click(const Fields& f) {
+  HWND control = ControlHandle(RefOf(f));
+  if (!Require(control != nullptr, "no such control")) return;
+  // A disabled window takes no mouse input, so nothing reaches it.
+  if (EnabledChain(control)) {
+    RECT client;
+    GetClientRect(control, &client);
+    LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+    PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    PostMessageA(control, WM_LBUTTONUP, 0, centre);
   }
+  SettleMessages();
+  Answer("ok");
+}
+
+void ControlText(const Fields& f) {
+  ControlRef ref = RefOf(f);
+  if (!Require(ControlHandle(ref) != nullptr, "no such control")) return;
+  Answer(OneLine(Utf8(GetText(ref))));
+}
+
+void Rows(const Fields& f) {
+  ControlRef ref = RefOf(f);
+  HWND list = ControlHandle(ref);
+  if (!Require(list != nullptr, "no such control")) return;
+  int columns = ColumnCount(list);
+  std::string out;
+  for (int row = 0; row < ListRowCount(ref); ++row) {
+    for (int column = 0; column < columns; ++column) {
+      if (column > 0) out += '\t';
+      out += OneLine(Utf8(ListGetCell(ref, row, column)));
+    }
+    out += '\n';
+  }
+  Answer(out);
+}
+
+void QueueAnswer(const Fields& f) {
+  answers.push_back(std::atoi(f[1].c_str()));
+  Answer("ok");
+}
+
+void Boxes(const Fields&) {
+  std::string out;
+  for (const ShownBox& box : boxes)
+    out += OneLine(Utf8(box.title)) + "\t" + OneLine(Utf8(box.text)) + "\t" + std::to_string(box.style) + "\n";
+  boxes.clear();
+  Answer(out);
+}
+
+void Status(const Fields&) { Answer(OneLine(Utf8(CurrentStatusText()))); }
+
+void Opened(const Fields&) {
+  std::string out;
+  for (const Text& url : opened_urls) out += Utf8(url) + "\n";
+  Answer(out);
+}
+
+void Mouse(const Fields& f) {
+  win32::MouseAction action = f[1] == "down" ? win32::MouseAction::down
+                              : f[1] == "up" ? win32::MouseAction::up
+                                             : win32::MouseAction::move;
+  POINT screen = MainClientToScreen(std::atoi(f[2].c_str()), std::atoi(f[3].c_str()));
+  win32::InjectMouse(action, screen.x, screen.y);
+  SettleMessages();
+  Answer("ok");
+}
+
+void Wait(const Fields& f) {
+  win32::RunMessagesFor(std::atoi(f[1].c_str()));
+  Answer("ok");
+}
+
+void Screenshot(const Fields& f) {
+  SettleMessages();
+  bool saved = display::CaptureWindowPng(WindowHandle("MainWindow"), f[1]);
+  Answer(saved ? "ok" : "error: no main window to capture");
+}
+
+void Objects(const Fields&) {
+  Answer("gdi " + std::to_string(win32::LiveGdiObjectCount()) + "\ngdiplus " +
+         std::to_string(gdiplus::LiveGdiplusObjectCount()));
+}
+
+void QuitCommand(const Fields&) {
+  Quit();
+  std::cout << ".\n" << std::flush;
+  std::exit(0);
+}
+
+struct Command {
+  const char* synopsis;  // the name and its fields; also the answer when fields are missing
+  const char* help;
+  std::size_t fields;    // the name included
+  void (*run)(const Fields&);
+};
+
+const Command kCommands[] = {
+    {"start", "start the program up to its message loop", 1, Start},
+    {"type W C TEXT", "focus control C of window W and type TEXT", 4, Type},
+    {"click W C", "press and release the mouse on the control's centre", 3, Click},
+    {"text W C", "the control's text or caption (C empty: the window's)", 2, ControlText},
+    {"rows W C", "a list view's rows, cells joined by TAB", 3, Rows},
+    {"answer ID", "answer the next message box with 1, 2, 6 or 7", 2, QueueAnswer},
+    {"boxes", "message boxes shown since the last 'boxes': title TAB text TAB style", 1, Boxes},
+    {"status", "the status strip's text", 1, Status},
+    {"opened", "URLs opened in the browser", 1, Opened},
+    {"mouse move|down|up X Y", "at a client point of the main window", 4, Mouse},
+    {"wait MS", "run the message loop for MS milliseconds", 2, Wait},
+    {"screenshot FILE", "the main window as PNG", 2, Screenshot},
+    {"objects", "live GDI and GDI+ object counts", 1, Objects},
+    {"quit", "end the program as its close button does; prints the exit code", 1, QuitCommand},
+};
+
+std::string CommandName(const Command& command) {
+  const std::string synopsis = command.synopsis;
+  return synopsis.substr(0, synopsis.find(' '));
+}
+
+std::string Usage() {
+  std::string usage =
+      "usage: tavrel-driver [--program-dir DIR]\n"
+      "Commands (TAB-separated, UTF-8), each answered and ended by a line \".\":\n";
+  for (const Command& command : kCommands) {
+    std::string synopsis = command.synopsis;
+    synopsis.resize(std::max<std::size_t>(synopsis.size() + 2, 22), ' ');
+    usage += "  " + synopsis + command.help + "\n";
+  }
+  return usage;
+}
+
+void Run(const Fields& f) {
+  for (const Command& command : kCommands) {
+    if (CommandName(command) != f[0]) continue;
+    if (Require(f.size() >= command.fields, command.synopsis)) command.run(f);
+    return;
+  }
+  Answer("error: unknown command " + f[0]);
 }
 
 std::vector<std::string> Split(const std::string& line) {
@@ -238,10 +287,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--program-dir") == 0 && i + 1 < argc) {
       runtime::SetProgramDirectory(argv[++i]);
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << kUsage;
+      std::cout << Usage();
       return 0;
     } else {
-      std::cerr << kUsage;
+      std::cerr << Usage();
       return 2;
     }
   }

@@ -12,6 +12,7 @@ using namespace Gdiplus::DllExports;
 #include "platform/win32/surface.h"
 #include "tests/platform/gdiplus/flat_fixture.h"
 #include "tests/platform/gdiplus/image_fixtures.h"
+#include "tests/support/near_colour.h"
 
 namespace {
 
@@ -159,9 +160,9 @@ TEST_F(GdiplusStarted, DrawImageScalesAndPlacesPixelExact) {
   GpImage* picture = Load(fixtures::Png(10, 10));
   ASSERT_EQ(GdipDrawImageRectRect(g, picture, 10, 10, 20, 20, 0, 0, 10, 10, UnitPixel, nullptr, nullptr, nullptr),
             Ok);
-  EXPECT_TRUE(Near(PixelAt(12, 12), 0xffff0000u));  // top-left quadrant, red
-  EXPECT_TRUE(Near(PixelAt(27, 12), 0xff00ff00u));
-  EXPECT_TRUE(Near(PixelAt(12, 27), 0xff0000ffu));
+  EXPECT_TRUE(Near(PixelAt(12, 12), 0xffff0000u, 8));  // top-left quadrant, red
+  EXPECT_TRUE(Near(PixelAt(27, 12), 0xff00ff00u, 8));
+  EXPECT_TRUE(Near(PixelAt(12, 27), 0xff0000ffu, 8));
   EXPECT_EQ(PixelAt(9, 9), 0xffffffffu);
   EXPECT_EQ(PixelAt(30, 30), 0xffffffffu);
   ASSERT_EQ(GdipDrawImageI(g, picture, 0, 0), Ok);
@@ -242,9 +243,9 @@ TEST_F(GdiplusStarted, ImageAttributesColourKeyAndMatrix) {
   ASSERT_EQ(GdipDrawImageRectRect(g, picture, 0, 0, 10, 10, 0, 0, 10, 10, UnitPixel, attributes, nullptr, nullptr),
             Ok);
   // The bitmap type has its own settings, so the default type's colour key does not apply.
-  EXPECT_TRUE(Near(PixelAt(1, 1), 0xffff0000u));
-  EXPECT_TRUE(Near(PixelAt(8, 1), 0xff000000u));
-  EXPECT_TRUE(Near(PixelAt(8, 8), 0xffff00ffu));
+  EXPECT_TRUE(Near(PixelAt(1, 1), 0xffff0000u, 8));
+  EXPECT_TRUE(Near(PixelAt(8, 1), 0xff000000u, 8));
+  EXPECT_TRUE(Near(PixelAt(8, 8), 0xffff00ffu, 8));
   GdipDisposeImageAttributes(attributes);
   GdipDisposeImage(picture);
 }

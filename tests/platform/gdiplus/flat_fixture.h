@@ -9,6 +9,7 @@
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/win32/surface.h"
 #include "tests/platform/gdiplus/image_fixtures.h"
+#include "tests/support/near_colour.h"
 
 namespace flat_fixture {
 
@@ -53,12 +54,7 @@ class GdiplusStarted : public ::testing::Test {
   int objects_before_ = 0;
 };
 
-inline bool Near(ARGB got, ARGB want, int tolerance = 8) {
-  for (int shift = 0; shift < 32; shift += 8)
-    if (std::abs(static_cast<int>((got >> shift) & 0xff) - static_cast<int>((want >> shift) & 0xff)) > tolerance)
-      return false;
-  return true;
-}
+inline bool Near(ARGB got, ARGB want, int tolerance = 8) { return testing_support::Near(got, want, tolerance); }
 
 inline GpImage* Load(const fixtures::Bytes& bytes) {
   IStream* stream = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "tests/platform/gdiplus/image_fixtures.h"
+#include "tests/support/near_colour.h"
 
 namespace {
 
@@ -14,13 +15,7 @@ using gdiplus_decode::DecodedImage;
 using gdiplus_decode::DecodeImage;
 using gdiplus_decode::ImageKind;
 
-bool Near(std::uint32_t got, std::uint32_t want, int tolerance) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    int a = (got >> shift) & 0xff, b = (want >> shift) & 0xff;
-    if (std::abs(a - b) > tolerance) return false;
-  }
-  return true;
-}
+using testing_support::Near;
 
 struct FormatCase {
   const char* name;
@@ -61,18 +56,41 @@ TEST(ImageDecode, EachFormatGivesItsPixels) {
   }
 }
 
+// A decoder either refuses the bytes with an empty image or gives whole frames.
+void ExpectRefusedOrWhole(bool decoded, const DecodedImage& image) {
+  if (!decoded) {
+    EXPECT_TRUE(image.frames.empty());
+    return;
+  }
+  ASSERT_FALSE(image.frames.empty());
+  for (const gdiplus_decode::DecodedFrame& frame : image.frames) {
+    ASSERT_NE(frame.surface, nullptr);
+    EXPECT_EQ(cairo_surface_status(frame.surface), CAIRO_STATUS_SUCCESS);
+  }
+}
+
 TEST(ImageDecode, TruncatedOrCorruptBytesNeverCrash) {
   for (const FormatCase& c : FormatCases()) {
     SCOPED_TRACE(c.name);
-    for (std::size_t keep : {std::size_t{1}, std::size_t{8}, c.bytes.size() / 3, c.bytes.size() / 2,
-                             c.bytes.size() - 3}) {
+    // Cut anywhere before the end of the pixels, the bytes are no picture.
+    for (std::size_t keep : {std::size_t{1}, std::size_t{8}, c.bytes.size() / 3, c.bytes.size() / 2}) {
       DecodedImage image;
-      DecodeImage(c.bytes.data(), keep, image);  // a status either way; ASan checks the reads
+      EXPECT_FALSE(DecodeImage(c.bytes.data(), keep, image)) << keep << " of " << c.bytes.size();
+      EXPECT_TRUE(image.frames.empty());
+    }
+    // Without the last bytes of a trailer the pixels may all be there: then the whole picture.
+    DecodedImage short_trailer;
+    if (DecodeImage(c.bytes.data(), c.bytes.size() - 3, short_trailer)) {
+      ASSERT_FALSE(short_trailer.frames.empty());
+      EXPECT_EQ(cairo_image_surface_get_width(short_trailer.frames[0].surface), 16);
+      EXPECT_EQ(cairo_image_surface_get_height(short_trailer.frames[0].surface), 12);
+    } else {
+      EXPECT_TRUE(short_trailer.frames.empty());
     }
     fixtures::Bytes flipped = c.bytes;
     for (std::size_t i = 10; i < flipped.size(); i += 7) flipped[i] ^= 0x5a;
     DecodedImage image;
-    DecodeImage(flipped.data(), flipped.size(), image);
+    ExpectRefusedOrWhole(DecodeImage(flipped.data(), flipped.size(), image), image);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/win32/window_fixture.h"
 
@@ -75,20 +76,33 @@ TEST_F(WindowTest, PeekMessageCanLeaveTheMessageInTheQueue) {
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_APP + 5, WM_APP + 5, PM_REMOVE));
 }
 
+// The threads that ran the procedure for the worker's two messages; written on the GUI
+// thread only, when the queue works.
+static std::vector<std::thread::id> g_handled_on;
+static LRESULT CALLBACK RecordThread(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_APP + 1 || msg == WM_GETTEXTLENGTH) g_handled_on.push_back(std::this_thread::get_id());
+  return RecordingProc(hwnd, msg, w, l);
+}
+
 TEST_F(WindowTest, PostAndSendFromAnotherThreadRunOnTheGuiThread) {
   HWND top = Top(0, 0, 10, 10);
+  SetWindowLongPtrA(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordThread));
   Log().clear();
-  std::thread::id gui = std::this_thread::get_id();
-  LRESULT sent = -1;
+  g_handled_on.clear();
+  const std::thread::id gui = std::this_thread::get_id();
+  std::atomic<LRESULT> sent{-1};
   std::thread worker([&] {
     PostMessageA(top, WM_APP + 1, 7, 0);
     sent = SendMessageA(top, WM_GETTEXTLENGTH, 0, 0);
   });
-  for (int i = 0; i < 200 && sent == -1; ++i) win32::RunMessagesFor(5);
+  // The send blocks the worker until the GUI thread's loop has run the procedure.
+  for (int i = 0; i < 4000 && sent == -1; ++i) win32::RunMessagesFor(5);
   worker.join();
-  EXPECT_EQ(sent, 3);
+  win32::ProcessPendingMessagesOnce();
+  EXPECT_EQ(sent, 3) << "the answer of the procedure reaches the sender";
   EXPECT_EQ(CountOf(WM_APP + 1, top), 1);
-  EXPECT_EQ(std::this_thread::get_id(), gui);
+  ASSERT_EQ(g_handled_on.size(), 2u);
+  for (const std::thread::id& thread : g_handled_on) EXPECT_EQ(thread, gui);
 }
 
 static int g_timer_calls = 0;
