@@ -31,18 +31,6 @@ Bytes HandBmp(int bits, std::uint32_t compression, const Bytes& body) {
   return b;
 }
 
-GpImage* LoadBytes(const Bytes& bytes, Status* status) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-  GlobalUnlock(block);
-  IStream* stream = nullptr;
-  CreateStreamOnHGlobal(block, TRUE, &stream);
-  GpImage* image = nullptr;
-  *status = GdipLoadImageFromStream(stream, &image);
-  stream->Release();
-  return image;
-}
-
 ARGB Pixel(GpImage* image, int x, int y) {
   ARGB colour = 0;
   GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(image), x, y, &colour);
@@ -79,7 +67,7 @@ TEST_F(GdiplusStarted, BmpsKeepTheirPaletteAndRunLengthOnesLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Status status = GenericError;
-    GpImage* image = LoadBytes(c.bytes, &status);
+    GpImage* image = LoadWithStatus(c.bytes, &status);
     ASSERT_EQ(status, Ok);
     PixelFormat format = 0;
     GdipGetImagePixelFormat(image, &format);
@@ -99,7 +87,7 @@ TEST_F(GdiplusStarted, BmpsKeepTheirPaletteAndRunLengthOnesLoad) {
 TEST_F(GdiplusStarted, DamagedRunLengthBmpsFail) {
   for (const Bytes& body : {Bytes{0, 9, 1, 2}, Bytes{0, 2}, Bytes{}}) {
     Status status = Ok;
-    GpImage* image = LoadBytes(HandBmp(8, 1, body), &status);
+    GpImage* image = LoadWithStatus(HandBmp(8, 1, body), &status);
     EXPECT_NE(status, Ok);
     EXPECT_EQ(image, nullptr);
   }
@@ -107,7 +95,7 @@ TEST_F(GdiplusStarted, DamagedRunLengthBmpsFail) {
 
 TEST_F(GdiplusStarted, GifsAreEightBitIndexed) {
   Status status = GenericError;
-  GpImage* image = LoadBytes(fixtures::Gif(6, 4, 2, 5), &status);
+  GpImage* image = LoadWithStatus(fixtures::Gif(6, 4, 2, 5), &status);
   ASSERT_EQ(status, Ok);
   PixelFormat format = 0;
   GdipGetImagePixelFormat(image, &format);
@@ -154,7 +142,7 @@ TEST_F(GdiplusStarted, JpegPropertiesComeFromExif) {
   Bytes exif = ExifSegment();
   jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
   Status status = GenericError;
-  GpImage* image = LoadBytes(jpeg, &status);
+  GpImage* image = LoadWithStatus(jpeg, &status);
   ASSERT_EQ(status, Ok);
   struct Case {
     PROPID id;
@@ -191,7 +179,7 @@ TEST_F(GdiplusStarted, DamagedExifGivesWhatCanBeRead) {
   exif[2] = 0, exif[3] = static_cast<std::uint8_t>(exif.size() - 2);
   jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
   Status status = GenericError;
-  GpImage* image = LoadBytes(jpeg, &status);
+  GpImage* image = LoadWithStatus(jpeg, &status);
   ASSERT_EQ(status, Ok);
   WORD type = 0;
   EXPECT_EQ(PropertyValue(image, 0x0112, &type), (std::vector<std::uint8_t>{6, 0}));
