@@ -8,6 +8,8 @@ namespace gdiplus_decode {
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 
 // One channel of a bit-field pixel, scaled to 0..255.
@@ -110,21 +112,78 @@ std::uint32_t PixelAt(const std::uint8_t* row, int x, const DibHeader& h, const 
   return 0;
 }
 
+// Expands run-length encoded rows (8 or 4 bits per index) into one index per pixel,
+// bottom row first as stored. Pixels the runs skip keep index 0.
+bool ExpandRle(const std::uint8_t* data, std::size_t size, int bits, int width, int height,
+               std::vector<std::uint8_t>& indices) {
+  indices.assign(static_cast<std::size_t>(width) * height, 0);
+  std::size_t at = 0;
+  int x = 0, y = 0;
+  auto put = [&](unsigned index) {
+    if (x < width && y < height) indices[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(index);
+    ++x;
+  };
+  while (at + 1 < size && y < height) {
+    unsigned count = data[at], value = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      for (unsigned i = 0; i < count; ++i) put(bits == 8 ? value : (i % 2 ? value & 0xf : value >> 4));
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0, ++y;
+    } else if (value == 1) {  // end of picture
+      return true;
+    } else if (value == 2) {  // move right and up
+      if (at + 1 >= size) return false;
+      x += data[at], y += data[at + 1];
+      at += 2;
+    } else {  // `value` literal indices, padded to a 16-bit boundary
+      std::size_t bytes = bits == 8 ? value : (value + 1) / 2;
+      if (bytes > size - at) return false;
+      for (unsigned i = 0; i < value; ++i)
+        put(bits == 8 ? data[at + i] : (i % 2 ? data[at + i / 2] & 0xf : data[at + i / 2] >> 4));
+      at += bytes + (bytes % 2);
+    }
+  }
+  return y > 0 || x > 0;  // a picture that ran out of runs keeps what it drew
+}
+
 }  // namespace
 
 cairo_surface_t* DecodeDib(const std::uint8_t* data, std::size_t size, std::size_t pixel_offset, bool icon_mask,
-                           int* bits_per_pixel, double* dpi_x, double* dpi_y) {
+                           int* bits_per_pixel, double* dpi_x, double* dpi_y, std::vector<std::uint32_t>* palette_out) {
   ByteReader in{data, size};
   DibHeader h;
   if (!ReadHeader(in, h)) return nullptr;
-  if (h.compression != kBiRgb && h.compression != kBiBitfields) return nullptr;
+  bool rle = (h.compression == kBiRle8 && h.bits == 8) || (h.compression == kBiRle4 && h.bits == 4);
+  if (h.compression != kBiRgb && h.compression != kBiBitfields && !rle) return nullptr;
   if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32) return nullptr;
   bool top_down = h.height < 0;
   std::int64_t height = std::llabs(h.height);
   if (icon_mask) height /= 2;
   if (h.width <= 0 || h.width > kMaxImageSide || height <= 0 || height > kMaxImageSide) return nullptr;
+  if (rle && (top_down || icon_mask)) return nullptr;  // run-length rows are stored bottom up, never in icons
   std::vector<std::uint32_t> palette = ReadPalette(in, h);
+  if (palette_out) *palette_out = palette;
   if (pixel_offset == 0) pixel_offset = h.palette_at + palette.size() * h.palette_entry;
+  if (rle) {
+    if (pixel_offset >= size) return nullptr;
+    std::vector<std::uint8_t> indices;
+    int width = static_cast<int>(h.width), rows = static_cast<int>(height);
+    if (!ExpandRle(data + pixel_offset, size - pixel_offset, h.bits, width, rows, indices)) return nullptr;
+    cairo_surface_t* surface = NewFrameSurface(width, rows);
+    if (surface == nullptr) return nullptr;
+    for (int y = 0; y < rows; ++y) {
+      const std::uint8_t* row = indices.data() + static_cast<std::size_t>(rows - 1 - y) * width;
+      std::uint32_t* dest = SurfaceRow(surface, y);
+      for (int x = 0; x < width; ++x) dest[x] = row[x] < palette.size() ? palette[row[x]] : 0xff000000u;
+    }
+    if (bits_per_pixel) *bits_per_pixel = h.bits;
+    if (dpi_x) *dpi_x = h.dpi_x;
+    if (dpi_y) *dpi_y = h.dpi_y;
+    return surface;
+  }
   std::size_t stride = static_cast<std::size_t>((h.width * h.bits + 31) / 32 * 4);
   std::size_t mask_stride = static_cast<std::size_t>((h.width + 31) / 32 * 4);
   std::size_t pixel_bytes = stride * height;
@@ -156,7 +215,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
   std::uint32_t pixel_offset = in.U32(10);
   if (!in.ok || pixel_offset < 14 || pixel_offset > size) return false;
   cairo_surface_t* surface =
-      DecodeDib(data + 14, size - 14, pixel_offset - 14, false, &out.bits_per_pixel, &out.dpi_x, &out.dpi_y);
+      DecodeDib(data + 14, size - 14, pixel_offset - 14, false, &out.bits_per_pixel, &out.dpi_x, &out.dpi_y,
+                &out.palette);
   if (surface == nullptr) return false;
   out.frames.push_back({surface, 0});
   return true;
@@ -177,7 +237,7 @@ bool DecodeIco(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
       DecodedImage png;
       if (DecodePng(body, bytes, png) && !png.frames.empty()) std::swap(surface, png.frames.front().surface);
     } else {
-      surface = DecodeDib(body, bytes, 0, true, &out.bits_per_pixel, nullptr, nullptr);
+      surface = DecodeDib(body, bytes, 0, true, &out.bits_per_pixel, nullptr, nullptr, nullptr);
     }
     if (surface != nullptr) out.frames.push_back({surface, 0});
   }

@@ -21,50 +21,12 @@ bool Finite(std::initializer_list<double> values) {
   return true;
 }
 
-cairo_line_cap_t CapOf(GpLineCap cap) {
-  if (cap == LineCapRound || cap == LineCapRoundAnchor) return CAIRO_LINE_CAP_ROUND;
-  if (cap == LineCapSquare || cap == LineCapSquareAnchor) return CAIRO_LINE_CAP_SQUARE;
-  return CAIRO_LINE_CAP_BUTT;
-}
-
-cairo_line_join_t JoinOf(GpLineJoin join) {
-  if (join == LineJoinRound) return CAIRO_LINE_JOIN_ROUND;
-  if (join == LineJoinBevel) return CAIRO_LINE_JOIN_BEVEL;
-  return CAIRO_LINE_JOIN_MITER;
-}
-
-// Strokes the current path with the pen. A pen thinner than a pixel still draws one pixel wide.
-void StrokeWithPen(Graphics& g, const Pen& pen) {
-  cairo_t* cr = g.cr;
-  double width = pen.width;
-  if (pen.unit != UnitWorld) width *= gdiplus::UnitToPixels(pen.unit, g.dpi);
-  cairo_matrix_t pen_transform = pen.transform;
-  cairo_transform(cr, &pen_transform);
-  double dx = width, dy = 0;
-  cairo_user_to_device_distance(cr, &dx, &dy);
-  if (std::hypot(dx, dy) < 1.0) {
-    double ux = 1, uy = 0;
-    cairo_device_to_user_distance(cr, &ux, &uy);
-    width = std::hypot(ux, uy);
-  }
-  cairo_set_line_width(cr, width);
-  cairo_set_line_cap(cr, CapOf(pen.start_cap));
-  cairo_set_line_join(cr, JoinOf(pen.join));
-  cairo_set_miter_limit(cr, pen.miter_limit < 1 ? 1 : pen.miter_limit);
-  if (!pen.dashes.empty()) {
-    std::vector<double> dashes;
-    for (REAL d : pen.dashes) dashes.push_back(d * width);
-    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), pen.dash_offset * width);
-  }
-  gdiplus::SetSourceArgb(cr, pen.color);
-  cairo_stroke(cr);
-}
-
 void EllipsePath(cairo_t* cr, double x, double y, double width, double height) {
   cairo_save(cr);
   cairo_translate(cr, x + width / 2, y + height / 2);
   cairo_scale(cr, width / 2, height / 2);
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_close_path(cr);  // a closed figure: joined at its seam, and inset pens know its inside
   cairo_restore(cr);
 }
 
@@ -191,7 +153,7 @@ Status StrokeShape(GpGraphics* graphics, GpPen* pen, const std::function<void(ca
   if (g == nullptr || p == nullptr) return InvalidParameter;
   g->BeginDraw(true);
   path(g->cr);
-  StrokeWithPen(*g, *p);
+  gdiplus::StrokeWithPen(*g, *p);
   g->EndDraw();
   return Ok;
 }
@@ -249,11 +211,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawLinesI(GpGraphics* graphics, GpPen* p
 
 Status WINAPI Gdiplus::DllExports::GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height) {
   if (!Finite({x, y, width, height})) return InvalidParameter;
-  Pen* p = Live<Pen>(pen);
-  double inset = p && p->alignment == PenAlignmentInset ? p->width / 2 : 0;
-  return StrokeShape(graphics, pen, [&](cairo_t* cr) {
-    cairo_rectangle(cr, x + inset, y + inset, width - 2 * inset, height - 2 * inset);
-  });
+  return StrokeShape(graphics, pen, [&](cairo_t* cr) { cairo_rectangle(cr, x, y, width, height); });
 }
 
 Status WINAPI Gdiplus::DllExports::GdipDrawRectangleI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height) {

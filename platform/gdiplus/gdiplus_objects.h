@@ -316,6 +316,8 @@ double UnitToPixels(GpUnit unit, double dpi);
 
 // Strokes or fills, in world coordinates, the path that `path` builds on the graphics.
 Status StrokeShape(GpGraphics* graphics, GpPen* pen, const std::function<void(cairo_t*)>& path);
+// Strokes the cr's current path with the pen, inside BeginDraw/EndDraw.
+void StrokeWithPen(Graphics& g, const Pen& pen);
 Status FillShape(GpGraphics* graphics, GpBrush* brush, GpFillMode mode, const std::function<void(cairo_t*)>& path);
 void EllipseShape(cairo_t* cr, double x, double y, double width, double height);
 // False when a coordinate is not a number or is too large to draw.

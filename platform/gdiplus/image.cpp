@@ -58,7 +58,8 @@ GUID RawFormatOf(ImageKind kind) {
 }
 
 PixelFormat PixelFormatOf(const DecodedImage& decoded) {
-  if (decoded.kind == ImageKind::Gif || decoded.kind == ImageKind::Ico) return PixelFormat32bppARGB;
+  if (decoded.kind == ImageKind::Gif) return PixelFormat8bppIndexed;  // whatever its colour count
+  if (decoded.kind == ImageKind::Ico) return PixelFormat32bppARGB;
   if (!decoded.palette.empty() || decoded.bits_per_pixel <= 8) {
     if (decoded.bits_per_pixel <= 1) return PixelFormat1bppIndexed;
     if (decoded.bits_per_pixel <= 4) return PixelFormat4bppIndexed;

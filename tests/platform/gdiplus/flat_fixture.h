@@ -56,15 +56,22 @@ class GdiplusStarted : public ::testing::Test {
 
 inline bool Near(ARGB got, ARGB want, int tolerance = 8) { return testing_support::Near(got, want, tolerance); }
 
-inline GpImage* Load(const fixtures::Bytes& bytes) {
+// Loads through a stream on global memory; the image keeps its own reference to it.
+inline GpImage* LoadWithStatus(const fixtures::Bytes& bytes, Status* status) {
   IStream* stream = nullptr;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
   GlobalUnlock(block);
   CreateStreamOnHGlobal(block, TRUE, &stream);
   GpImage* image = nullptr;
-  Status status = GdipLoadImageFromStream(stream, &image);
-  stream->Release();  // the image keeps its own reference
+  *status = GdipLoadImageFromStream(stream, &image);
+  stream->Release();
+  return image;
+}
+
+inline GpImage* Load(const fixtures::Bytes& bytes) {
+  Status status = GenericError;
+  GpImage* image = LoadWithStatus(bytes, &status);
   EXPECT_EQ(status, Ok);
   return image;
 }

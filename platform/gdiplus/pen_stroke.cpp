@@ -1,0 +1,263 @@
+// Stroking the current path with a pen: caps at each open end, inset alignment, compound
+// bands, and the one-pixel aliased line that inks one pixel per step.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gdiplus/gdiplus_objects.h"
+
+namespace {
+
+using gdiplus::Graphics;
+using gdiplus::Pen;
+
+struct Spot {
+  double x, y;
+};
+
+// One subpath of the flattened path, in the user space current when it was read.
+struct PathPiece {
+  std::vector<Spot> points;
+  bool closed = false;
+};
+
+std::vector<PathPiece> FlatPath(cairo_t* cr) {
+  std::vector<PathPiece> lines;
+  cairo_path_t* path = cairo_copy_path_flat(cr);
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t& head = path->data[i];
+    switch (head.header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        lines.push_back({});
+        lines.back().points.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
+        break;
+      case CAIRO_PATH_LINE_TO:
+        if (lines.empty()) lines.push_back({});
+        lines.back().points.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        if (!lines.empty()) {
+          PathPiece& line = lines.back();
+          line.closed = true;
+          Spot start = line.points.front();
+          if (line.points.back().x != start.x || line.points.back().y != start.y) line.points.push_back(start);
+          lines.push_back({});  // cairo starts the next subpath where this one began
+          lines.back().points.push_back(start);
+        }
+        break;
+      case CAIRO_PATH_CURVE_TO: break;  // flattened away
+    }
+  }
+  cairo_path_destroy(path);
+  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const PathPiece& l) { return l.points.size() < 2; }),
+              lines.end());
+  return lines;
+}
+
+Spot Direction(Spot from, Spot to) {
+  double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+  if (length == 0) return {1, 0};
+  return {dx / length, dy / length};
+}
+
+cairo_line_cap_t CairoCap(GpLineCap cap) {
+  if (cap == LineCapRound) return CAIRO_LINE_CAP_ROUND;
+  if (cap == LineCapSquare) return CAIRO_LINE_CAP_SQUARE;
+  return CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t JoinOf(GpLineJoin join) {
+  if (join == LineJoinRound) return CAIRO_LINE_JOIN_ROUND;
+  if (join == LineJoinBevel) return CAIRO_LINE_JOIN_BEVEL;
+  return CAIRO_LINE_JOIN_MITER;
+}
+
+bool CairoDrawsCap(GpLineCap cap) { return cap == LineCapFlat || cap == LineCapSquare || cap == LineCapRound; }
+
+// The cap at an open end `at`, `out` pointing away from the line; `half` is half the width.
+void AddCap(cairo_t* cr, GpLineCap cap, Spot at, Spot out, double half) {
+  Spot n{-out.y, out.x};
+  auto to = [&](double along, double across) {
+    cairo_line_to(cr, at.x + out.x * along + n.x * across, at.y + out.y * along + n.y * across);
+  };
+  auto polygon = [&](std::initializer_list<std::pair<double, double>> corners) {
+    cairo_new_sub_path(cr);
+    for (auto [along, across] : corners) to(along, across);
+    cairo_close_path(cr);
+  };
+  const double w = 2 * half;
+  switch (cap) {
+    case LineCapSquare: polygon({{0, half}, {half, half}, {half, -half}, {0, -half}}); break;
+    case LineCapRound:
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, at.x, at.y, half, 0, 2 * M_PI);
+      break;
+    case LineCapTriangle: polygon({{0, half}, {half, 0}, {0, -half}}); break;
+    case LineCapSquareAnchor: polygon({{-w, w}, {w, w}, {w, -w}, {-w, -w}}); break;
+    case LineCapRoundAnchor:
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, at.x, at.y, w, 0, 2 * M_PI);
+      break;
+    case LineCapDiamondAnchor: polygon({{-1.5 * w, 0}, {0, 1.5 * w}, {1.5 * w, 0}, {0, -1.5 * w}}); break;
+    case LineCapArrowAnchor: polygon({{0, 0}, {-2 * w, w}, {-2 * w, -w}}); break;
+    default: break;  // flat, no anchor, custom
+  }
+}
+
+// Where the offset line at `offset` passes vertex i: the corner of the two offset edges.
+Spot OffsetVertex(const PathPiece& line, std::size_t i, double offset) {
+  const auto& p = line.points;
+  std::size_t count = p.size();
+  bool first = i == 0, last = i + 1 == count;
+  if (!line.closed && (first || last)) {
+    Spot d = first ? Direction(p[0], p[1]) : Direction(p[count - 2], p[count - 1]);
+    return {p[i].x - d.y * offset, p[i].y + d.x * offset};
+  }
+  Spot before = Direction(p[first ? count - 2 : i - 1], p[i]);
+  Spot after = Direction(p[i], p[last ? 1 : i + 1]);
+  Spot n1{-before.y, before.x}, n2{-after.y, after.x};
+  Spot mid{n1.x + n2.x, n1.y + n2.y};
+  double length = std::hypot(mid.x, mid.y);
+  if (length < 1e-6) return {p[i].x + n1.x * offset, p[i].y + n1.y * offset};
+  mid = {mid.x / length, mid.y / length};
+  double scale = std::min(4.0, 1.0 / std::max(0.25, mid.x * n1.x + mid.y * n1.y));
+  return {p[i].x + mid.x * offset * scale, p[i].y + mid.y * offset * scale};
+}
+
+// Each pair of compound values is a band across the width (0 one edge, 1 the other).
+void AddCompoundBands(cairo_t* cr, const std::vector<PathPiece>& lines, const std::vector<REAL>& compound,
+                      double width) {
+  for (const PathPiece& line : lines) {
+    for (std::size_t band = 0; band + 1 < compound.size(); band += 2) {
+      double near = (compound[band] - 0.5) * width, far = (compound[band + 1] - 0.5) * width;
+      for (std::size_t i = 0; i + 1 < line.points.size(); ++i) {
+        Spot a = OffsetVertex(line, i, near), b = OffsetVertex(line, i + 1, near);
+        Spot c = OffsetVertex(line, i + 1, far), d = OffsetVertex(line, i, far);
+        cairo_move_to(cr, a.x, a.y);
+        cairo_line_to(cr, b.x, b.y);
+        cairo_line_to(cr, c.x, c.y);
+        cairo_line_to(cr, d.x, d.y);
+        cairo_close_path(cr);
+      }
+    }
+  }
+}
+
+// The pixels an aliased one-pixel line covers: one per step along its longer axis, both
+// ends included. `lines` are in device space.
+void AddPixelSteps(cairo_t* cr, const std::vector<PathPiece>& lines) {
+  for (const PathPiece& line : lines) {
+    for (std::size_t i = 0; i + 1 < line.points.size(); ++i) {
+      Spot a = line.points[i], b = line.points[i + 1];
+      double steps = std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)) - 1e-9);
+      int count = static_cast<int>(std::min(steps, 1e6));
+      for (int k = 0; k <= count; ++k) {
+        double t = count == 0 ? 0 : static_cast<double>(k) / count;
+        cairo_rectangle(cr, std::floor(a.x + (b.x - a.x) * t), std::floor(a.y + (b.y - a.y) * t), 1, 1);
+      }
+    }
+  }
+}
+
+bool AllClosed(const std::vector<PathPiece>& lines) {
+  if (lines.empty()) return false;
+  for (const PathPiece& line : lines)
+    if (!line.closed) return false;
+  return true;
+}
+
+// Runs `draw` opaque in a group and lays the group down with the pen's alpha, so that
+// pieces which overlap (a band and a cap, two pixel steps) blend once.
+template <class Draw>
+void DrawOnce(cairo_t* cr, ARGB colour, Draw draw) {
+  cairo_push_group(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  gdiplus::SetSourceArgb(cr, colour | 0xff000000u);
+  draw();
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, (colour >> 24) / 255.0);
+}
+
+}  // namespace
+
+namespace gdiplus {
+
+// Strokes the current path with the pen. A pen thinner than a pixel still draws one pixel wide.
+void StrokeWithPen(Graphics& g, const Pen& pen) {
+  cairo_t* cr = g.cr;
+  double width = pen.width;
+  if (pen.unit != UnitWorld) width *= UnitToPixels(pen.unit, g.dpi);
+  cairo_matrix_t pen_transform = pen.transform;
+  cairo_transform(cr, &pen_transform);
+  double dx = width, dy = 0;
+  cairo_user_to_device_distance(cr, &dx, &dy);
+  bool one_pixel = std::hypot(dx, dy) <= 1.0 + 1e-6;
+  if (std::hypot(dx, dy) < 1.0) {
+    double ux = 1, uy = 0;
+    cairo_device_to_user_distance(cr, &ux, &uy);
+    width = std::hypot(ux, uy);
+  }
+  const bool caps_plain = CairoDrawsCap(pen.start_cap) && CairoDrawsCap(pen.end_cap);
+  if (one_pixel && cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE && pen.dashes.empty() && pen.compound.empty() &&
+      (caps_plain || (pen.start_cap == LineCapNoAnchor && pen.end_cap == LineCapNoAnchor))) {
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    std::vector<PathPiece> device_lines = FlatPath(cr);
+    cairo_new_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    AddPixelSteps(cr, device_lines);
+    SetSourceArgb(cr, pen.color);
+    cairo_fill(cr);
+    cairo_set_matrix(cr, &user);
+    return;
+  }
+
+  std::vector<PathPiece> lines = FlatPath(cr);
+  const bool inset = pen.alignment == PenAlignmentInset && AllClosed(lines);
+  if (inset) {
+    // The inner half of a stroke twice as wide: the line lies inside the shape.
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip_preserve(cr);
+    width *= 2;
+  }
+  cairo_set_line_width(cr, width);
+  cairo_set_line_join(cr, JoinOf(pen.join));
+  cairo_set_miter_limit(cr, pen.miter_limit < 1 ? 1 : pen.miter_limit);
+  if (!pen.dashes.empty()) {
+    std::vector<double> dashes;
+    for (REAL d : pen.dashes) dashes.push_back(d * width);
+    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), pen.dash_offset * width);
+  }
+  const bool own_caps = !(pen.start_cap == pen.end_cap && CairoDrawsCap(pen.start_cap));
+  if (!own_caps && pen.compound.empty()) {
+    cairo_set_line_cap(cr, CairoCap(pen.start_cap));
+    SetSourceArgb(cr, pen.color);
+    cairo_stroke(cr);
+    return;
+  }
+  DrawOnce(cr, pen.color, [&] {
+    if (pen.compound.empty()) {
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+      cairo_stroke(cr);
+    } else {
+      cairo_new_path(cr);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      AddCompoundBands(cr, lines, pen.compound, width);
+      cairo_fill(cr);
+    }
+    if (!own_caps) return;
+    const double half = width / 2;
+    for (const PathPiece& line : lines) {
+      if (line.closed) continue;
+      const auto& p = line.points;
+      Spot back = Direction(p[1], p[0]), ahead = Direction(p[p.size() - 2], p.back());
+      AddCap(cr, pen.start_cap, p.front(), back, half);
+      AddCap(cr, pen.end_cap, p.back(), ahead, half);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+  });
+}
+
+}  // namespace gdiplus
