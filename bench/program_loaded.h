@@ -21,12 +21,9 @@ inline double SecondsSince(std::chrono::steady_clock::time_point began) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
-// Starts the program once per process. `services`: the base address every service setting
-// gets; by default the discard port, where nothing answers.
-inline void LoadProgramOnce(const std::string& services = "http://127.0.0.1:9") {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
+// A fresh program directory: the icon and a Config.ini whose every service setting is
+// `services`; by default the discard port, where nothing answers.
+inline std::string MakeProgramDirectory(const std::string& services = "http://127.0.0.1:9") {
   char pattern[] = "/tmp/tavrel-bench-XXXXXX";
   const std::string directory = mkdtemp(pattern);
   std::error_code ignored;
@@ -37,8 +34,15 @@ inline void LoadProgramOnce(const std::string& services = "http://127.0.0.1:9") 
   for (const char* key : {"UpdateServer", "MobileService", "DirectorySite", "IpSite", "TimetableSite", "IdCardForm"})
     config << key << "=" << services << "\r\n";
   config << "DownloadServer=http://127.0.0.1\r\n";
-  config.close();
-  runtime::SetProgramDirectory(directory);
+  return directory;
+}
+
+// Starts the program once per process, its services at `services`.
+inline void LoadProgramOnce(const std::string& services = "http://127.0.0.1:9") {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  runtime::SetProgramDirectory(MakeProgramDirectory(services));
   runtime::SetMessageBoxResponder([](const Text&, const Text&, UINT) { return IDOK; });
   display::UseHeadlessDisplay(1280, 800);
   StartProgram();
