@@ -1,6 +1,6 @@
 #include "platform/runtime/text.h"
 
-#include <string.h>  // memmem
+#include <string.h>  // memchr, memmem
 
 #include <algorithm>
 #include <array>
@@ -75,11 +75,24 @@ std::size_t FindFolded(const Text& text, const Text& what, std::size_t from) {
   return Text::npos;
 }
 
-// glibc's memmem is a two-way search: linear even on adversarial input.
+// Short markers: memchr for the first byte, then compare; each hit costs at most the
+// marker's few bytes. Longer ones: glibc's memmem, a two-way search, linear on any input.
 std::size_t FindExact(const Text& text, const Text& what, std::size_t from) {
   if (what.size() > text.size() || from > text.size() - what.size()) return Text::npos;
-  const void* hit = memmem(text.data() + from, text.size() - from, what.data(), what.size());
-  return hit == nullptr ? Text::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+  const char* data = text.data();
+  if (what.size() <= 4) {
+    const std::size_t last = text.size() - what.size();  // the last place a match can start
+    for (std::size_t at = from; at <= last;) {
+      const void* hit = memchr(data + at, what[0], last - at + 1);
+      if (hit == nullptr) return Text::npos;
+      at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      if (memcmp(data + at, what.data(), what.size()) == 0) return at;
+      ++at;
+    }
+    return Text::npos;
+  }
+  const void* hit = memmem(data + from, text.size() - from, what.data(), what.size());
+  return hit == nullptr ? Text::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
 }
 
 std::size_t FindFrom(const Text& text, const Text& what, std::size_t from, bool ignore_case) {
@@ -138,9 +151,24 @@ Text TextReplaceAll(const Text& text, const Text& what, const Text& replacement,
   if (what.empty()) return text;
   std::size_t hit = FindFrom(text, what, 0, ignore_case);
   if (hit == Text::npos) return text;
+  if (replacement.size() <= what.size()) {
+    // The result cannot outgrow the text: one allocation, filled by plain copies.
+    Text result(text.size(), '\0');
+    char* out = result.data();
+    std::size_t copied = 0;
+    for (; hit != Text::npos; hit = FindFrom(text, what, copied, ignore_case)) {
+      memcpy(out, text.data() + copied, hit - copied);
+      out += hit - copied;
+      memcpy(out, replacement.data(), replacement.size());
+      out += replacement.size();
+      copied = hit + what.size();
+    }
+    memcpy(out, text.data() + copied, text.size() - copied);
+    out += text.size() - copied;
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
+  }
   Text result;
-  // A result that cannot outgrow the text is made in one allocation.
-  if (replacement.size() <= what.size()) result.reserve(text.size());
   std::size_t copied = 0;
   for (; hit != Text::npos; hit = FindFrom(text, what, copied, ignore_case)) {
     result.append(text, copied, hit - copied);

@@ -100,35 +100,70 @@ struct Cp936Tables {
   std::vector<std::uint16_t> to_gbk;  // index a UTF-16 unit; 0: none (U+0000 is handled apart)
 };
 
+// One pair alone; 0 when it is no character.
+char16_t DecodePair(iconv_t cd, const char* bytes, std::size_t length) {
+  char* in = const_cast<char*>(bytes);
+  std::size_t in_left = length;
+  char out[8];
+  char* out_ptr = out;
+  std::size_t out_left = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &in, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || in_left != 0 ||
+      sizeof out - out_left != 2)
+    return 0;
+  return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
+}
+
+// Every pair of one lead byte, converted in as few iconv calls as the row's gaps allow (one
+// call a pair made start-up pay for 24,000 calls): a call stops at a pair that is no
+// character, which maps to nothing, and the next call goes on after it.
+void DecodeRow(iconv_t cd, unsigned lead, std::vector<char16_t>& to_unicode) {
+  char pairs[2 * 190];
+  unsigned trails[190];
+  std::size_t count = 0;
+  for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+    if (trail == 0x7F) continue;
+    pairs[2 * count] = static_cast<char>(lead);
+    pairs[2 * count + 1] = static_cast<char>(trail);
+    trails[count++] = trail;
+  }
+  std::size_t next = 0;
+  while (next < count) {
+    char* begin = pairs + 2 * next;
+    char* in = begin;
+    std::size_t in_left = 2 * (count - next);
+    char16_t out[190];
+    char* out_ptr = reinterpret_cast<char*>(out);
+    std::size_t out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const bool stopped = iconv(cd, &in, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1);
+    const std::size_t consumed = static_cast<std::size_t>(in - begin);
+    const std::size_t units = (sizeof out - out_left) / 2;
+    if (consumed % 2 != 0 || units != consumed / 2) {
+      // Not one unit a pair: the rest of the row one pair at a time.
+      for (; next < count; ++next) to_unicode[lead << 8 | trails[next]] = DecodePair(cd, pairs + 2 * next, 2);
+      return;
+    }
+    for (std::size_t i = 0; i < units; ++i) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(out) + 2 * i;  // UTF-16LE
+      to_unicode[lead << 8 | trails[next + i]] = static_cast<char16_t>(bytes[0] | bytes[1] << 8);
+    }
+    next += units;
+    if (stopped) to_unicode[lead << 8 | trails[next++]] = 0;
+  }
+}
+
 const Cp936Tables& Tables() {
   static const Cp936Tables tables = [] {
     Cp936Tables t;
     t.to_unicode.assign(65536, 0);
     t.to_gbk.assign(65536, 0);
     iconv_t cd = iconv_open("UTF-16LE", "CP936");
-    auto decode = [&](const char* bytes, std::size_t length) -> char16_t {
-      char* in = const_cast<char*>(bytes);
-      std::size_t in_left = length;
-      char out[8];
-      char* out_ptr = out;
-      std::size_t out_left = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &in, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || in_left != 0 ||
-          sizeof out - out_left != 2)
-        return 0;
-      return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
-    };
     for (unsigned byte = 1; byte < 0x80; ++byte) t.to_unicode[byte] = static_cast<char16_t>(byte);
     if (cd != reinterpret_cast<iconv_t>(-1)) {
       char single = static_cast<char>(0x80);
-      t.to_unicode[0x80] = decode(&single, 1);
-      for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-          if (trail == 0x7F) continue;
-          const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-          t.to_unicode[lead << 8 | trail] = decode(pair, 2);
-        }
-      }
+      t.to_unicode[0x80] = DecodePair(cd, &single, 1);
+      for (unsigned lead = 0x81; lead <= 0xFE; ++lead) DecodeRow(cd, lead, t.to_unicode);
       iconv_close(cd);
     }
     // The reverse table keeps the first code of a character that two codes share.

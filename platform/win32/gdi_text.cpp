@@ -1,7 +1,11 @@
 // Text on DCs: GBK bytes in, drawn through cairo with the DC's font.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win32/gdi_objects.h"
@@ -55,40 +59,71 @@ FontMetrics MetricsOf(const FontData& font) {
   return metrics;
 }
 
-// The measuring context keeps the font it was last given: choosing a font builds options
-// and looks up a scaled font, which costs more than measuring a short piece.
-cairo_t* MeasurerWith(const FontData& font) {
-  struct Chosen {
-    cairo_font_face_t* face = nullptr;
-    double pixel_size = 0;
-    BYTE quality = 0;
-  };
-  static Chosen chosen;
-  cairo_t* cr = Measurer();
-  if (chosen.face != font.face || chosen.pixel_size != font.pixel_size || chosen.quality != font.logfont.lfQuality) {
-    UseFont(cr, font);
-    chosen = Chosen{font.face, font.pixel_size, font.logfont.lfQuality};
-  }
-  return cr;
-}
-
-// The advance of the text before rounding. With hinted metrics every glyph advances a whole
-// pixel, so the advance of a text is the sum of its pieces' advances.
-double AdvanceOf(const FontData& font, const std::string& gbk) {
-  if (gbk.empty()) return 0;
-  cairo_text_extents_t extents;
-  cairo_text_extents(MeasurerWith(font), codepage::GbkToUtf8(gbk).c_str(), &extents);
-  return extents.x_advance;
-}
-
-double WidthOf(const FontData& font, const std::string& gbk) { return std::round(AdvanceOf(font, gbk)); }
-
 // Byte length of the GBK character at `i`: lead bytes 0x81-0xFE take a trail byte.
 std::size_t CharLength(const std::string& text, std::size_t i) {
   unsigned char c = static_cast<unsigned char>(text[i]);
   if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) return 2;
   return 1;
 }
+
+// Each character's advance, measured once per font. With hinted metrics every glyph advances
+// a whole pixel and cairo's text does no kerning, so a text's advance is the sum of its
+// characters' advances.
+class AdvanceCache {
+ public:
+  double Advance(const FontData& font, const std::string& gbk) {
+    std::unordered_map<std::uint32_t, double>& advances = AdvancesOf(font);
+    double total = 0;
+    for (std::size_t i = 0; i < gbk.size();) {
+      const std::size_t length = CharLength(gbk, i);
+      std::uint32_t code = static_cast<unsigned char>(gbk[i]);
+      if (length == 2) code = code << 8 | static_cast<unsigned char>(gbk[i + 1]);
+      auto it = advances.find(code);
+      if (it == advances.end()) it = advances.emplace(code, Measure(font, gbk.substr(i, length))).first;
+      total += it->second;
+      i += length;
+    }
+    return total;
+  }
+
+ private:
+  struct FontKey {
+    cairo_font_face_t* face;
+    double pixel_size;
+    BYTE quality;
+    bool operator<(const FontKey& other) const {
+      return std::tie(face, pixel_size, quality) < std::tie(other.face, other.pixel_size, other.quality);
+    }
+  };
+
+  std::unordered_map<std::uint32_t, double>& AdvancesOf(const FontData& font) {
+    const FontKey key{font.face, font.pixel_size, font.logfont.lfQuality};
+    if (last_ && !(last_key_ < key) && !(key < last_key_)) return *last_;
+    last_key_ = key;
+    last_ = &fonts_[key];
+    return *last_;
+  }
+
+  double Measure(const FontData& font, const std::string& gbk) {
+    cairo_t* cr = Measurer();
+    UseFont(cr, font);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, codepage::GbkToUtf8(gbk).c_str(), &extents);
+    return extents.x_advance;
+  }
+
+  std::map<FontKey, std::unordered_map<std::uint32_t, double>> fonts_;
+  FontKey last_key_{};
+  std::unordered_map<std::uint32_t, double>* last_ = nullptr;
+};
+
+// The advance of the text before rounding.
+double AdvanceOf(const FontData& font, const std::string& gbk) {
+  static AdvanceCache* cache = new AdvanceCache();
+  return cache->Advance(font, gbk);
+}
+
+double WidthOf(const FontData& font, const std::string& gbk) { return std::round(AdvanceOf(font, gbk)); }
 
 std::string WithoutPrefixes(const std::string& text) {
   std::string out;

@@ -29,9 +29,9 @@ TEST(TextFind, TableOfCases) {
         << c.text << " / " << c.what << " from " << c.from;
 }
 
-// Folding compares byte by byte, so a naive scan is the reference.
-int NaiveFoldedFind(const std::string& text, const std::string& what, int from) {
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+// Both searches compare byte by byte, so a naive scan is the reference.
+int NaiveFind(const std::string& text, const std::string& what, int from, bool ignore_case) {
+  auto fold = [&](char c) { return ignore_case && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   for (std::size_t at = static_cast<std::size_t>(std::max(from, 1) - 1); at + what.size() <= text.size(); ++at) {
     std::size_t i = 0;
     while (i < what.size() && fold(text[at + i]) == fold(what[i])) ++i;
@@ -40,19 +40,20 @@ int NaiveFoldedFind(const std::string& text, const std::string& what, int from) 
   return -1;
 }
 
-TEST(TextFind, IgnoringCaseAgreesWithANaiveScanWhereverTheMarkerHasItsUnfoldedBytes) {
-  // Markers with their letter-free byte first, in the middle, last, twice, or none at all;
-  // texts with near misses around that byte and matches at both ends.
-  const char* markers[] = {"<td", "</td>", "prov:", ":x", "a:b:", "simtype", "<", "\x81@", "X<tR"};
+TEST(TextFind, AgreesWithANaiveScanWithAndWithoutFolding) {
+  // Markers short and long, with their letter-free byte first, in the middle, last, twice, or
+  // none at all; texts with near misses around those bytes and matches at both ends.
+  const char* markers[] = {"<td", "</td>", "prov:", ":x", "a:b:", "simtype", "<", "\x81@", "X<tR", "\r\n", "aab"};
   const std::string texts[] = {
       "<TD><td x</Td>", "prov:PROV:Prov", "a:b:a:b:", "xx:x:X", "SimTypesimtype", "<tr><TR><tr>",
-      "\x81@\x81\x40@", "x<Tx<TRx<tr", ":", "",
+      "\x81@\x81\x40@", "x<Tx<TRx<tr", ":", "", "\r\r\n\n\r", "aaab aab",
   };
-  for (const char* marker : markers)
-    for (const std::string& text : texts)
-      for (int from = 1; from <= static_cast<int>(text.size()) + 1; ++from)
-        EXPECT_EQ(TextFind(text, marker, from, true), NaiveFoldedFind(text, marker, from))
-            << text << " / " << marker << " from " << from;
+  for (bool ignore_case : {false, true})
+    for (const char* marker : markers)
+      for (const std::string& text : texts)
+        for (int from = 1; from <= static_cast<int>(text.size()) + 1; ++from)
+          EXPECT_EQ(TextFind(text, marker, from, ignore_case), NaiveFind(text, marker, from, ignore_case))
+              << text << " / " << marker << " from " << from << (ignore_case ? " folded" : "");
 }
 
 TEST(TextFind, IsAByteSearchEvenInsideDoubleByteCharacters) {

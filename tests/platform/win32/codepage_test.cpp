@@ -29,3 +29,15 @@ TEST(Codepage, WideConversionAsksForSizeThenFills) {
   EXPECT_EQ(std::string(back), gbk);
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, gbk, 2, wide, 0 + 0), 1);
 }
+
+TEST(Codepage, PairsOnBothSidesOfARowsGapsDecode) {
+  // The table is built a row at a time; pairs right before and after codes that are no
+  // character, and at a row's ends, must still land on their own characters.
+  struct Case {
+    const char* gbk;
+    char16_t unit;
+  } cases[] = {{"\x81\x40", u'\u4E02'}, {"\xA8\x95", u'\u301E'}, {"\xA8\xA1", u'\u0101'},
+               {"\xA8\xBB", u'\u0251'}, {"\xA8\xBD", u'\u0144'}, {"\xA9\x59", u'\u2121'},
+               {"\xA9\x5C", u'\u2010'}, {"\xFE\x4F", u'\uFA29'}};
+  for (const Case& c : cases) EXPECT_EQ(codepage::GbkToUtf16(c.gbk), std::u16string(1, c.unit)) << c.gbk;
+}

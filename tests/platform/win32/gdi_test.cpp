@@ -1,6 +1,10 @@
+#include <cairo.h>
+
+#include <cmath>
 #include <cstring>
 
 #include "platform/runtime/gbk.h"
+#include "platform/win32/codepage.h"
 #include "tests/platform/win32/window_fixture.h"
 
 using namespace wintest;
@@ -218,15 +222,29 @@ TEST_F(WindowTest, ChineseTextLeavesInkInTheTextColour) {
   SelectObject(canvas.dc, old_font);
 }
 
-// Greedy wrapping that measures every candidate line whole: what wrapping by summed piece
-// widths has to agree with.
-int LinesMeasuredWhole(HDC dc, const std::string& text, int width) {
-  auto measure = [&](const std::string& s) {
-    SIZE size{};
-    GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &size);
-    return static_cast<int>(size.cx);
-  };
-  int lines = 1;
+// A text's width in the default GUI font, measured whole by cairo itself.
+int CairoWidth(const std::string& gbk) {
+  static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  double pixel_size = 0;
+  cairo_set_font_face(cr, win32::GetFontFace(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), &pixel_size));
+  cairo_set_font_size(cr, pixel_size);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, codepage::GbkToUtf8(gbk).c_str(), &extents);
+  cairo_destroy(cr);
+  return static_cast<int>(std::round(extents.x_advance));
+}
+
+// Greedy wrapping that measures every candidate line whole: what wrapping by summed
+// character widths has to agree with.
+int LinesMeasuredWhole(const std::string& text, int width) {
+  auto measure = CairoWidth;
+int lines = 1;
   std::string line;
   for (std::size_t i = 0; i < text.size();) {
     const bool wide = static_cast<unsigned char>(text[i]) >= 0x81;
@@ -265,8 +283,11 @@ TEST_F(WindowTest, WordWrapBreaksWhereMeasuringEachLineWholeWould) {
   for (int width : {13, 30, 47, 64, 100, 150, 233, 400}) {
     RECT box{0, 0, width, 0};
     int height = DrawTextA(canvas.dc, text.c_str(), -1, &box, DT_WORDBREAK | DT_CALCRECT);
-    EXPECT_EQ(height / line.cy, LinesMeasuredWhole(canvas.dc, text, width)) << "width " << width;
+    EXPECT_EQ(height / line.cy, LinesMeasuredWhole(text, width)) << "width " << width;
   }
+  SIZE whole{};
+  GetTextExtentPoint32A(canvas.dc, text.c_str(), static_cast<int>(text.size()), &whole);
+  EXPECT_EQ(whole.cx, CairoWidth(text)) << "a text is as wide as its characters together";
   SelectObject(canvas.dc, old_font);
 }
 
