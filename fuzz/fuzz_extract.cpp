@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text unquoted = StripQuotes(reply);
   fuzz::Require(unquoted.find('"') == Text::npos, "no quote left");
   fuzz::Require(StripCommas(reply).find(',') == Text::npos, "no comma left");
-  fuzz::Require(StripLineBreaks(reply).find("\r\n") == Text::npos || reply.find("\r\r\n\n") != Text::npos,
-                "no CR LF left but those that removing one makes");
+  // One pass: "\r\r\n\n" keeps the CR LF that removing the inner pair makes.
+  const Text joined = StripLineBreaks(reply);
+  std::size_t pairs = 0;
+  for (std::size_t at = reply.find("\r\n"); at != Text::npos; at = reply.find("\r\n", at + 2)) ++pairs;
+  fuzz::Require(joined.size() == reply.size() - 2 * pairs, "every CR LF pair removed, nothing else");
   const Text between = TextBetween(reply, start, end);
   fuzz::Require(between.size() <= reply.size() || between == "\xBB\xF1\xC8\xA1\xCA\xA7\xB0\xDC", "piece from reply");
   fuzz::Require(SliceBetween(reply, start, end).size() <= reply.size(), "slice inside reply");
