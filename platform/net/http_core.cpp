@@ -362,6 +362,7 @@ bool FollowRedirect(State& state) {
   state.status = 0;
   state.status_text.clear();
   state.last_down = state.last_up = 0;
+  state.result = CURLE_OK;
   curl_easy_reset(state.easy.get());
   Configure(state);
   return curl_multi_add_handle(state.multi.get(), state.easy.get()) == CURLM_OK;

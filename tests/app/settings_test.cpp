@@ -2,28 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
+#include "../support/program_folder.h"
 #include "platform/runtime/runtime.h"
-#include "platform/runtime/runtime_hooks.h"
 
 namespace {
 
 class Settings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tavrel-settings-XXXXXX";
-    directory_ = mkdtemp(pattern);
-    runtime::SetProgramDirectory(directory_);
-  }
-  void TearDown() override {
-    runtime::SetProgramDirectory("");
-    std::filesystem::remove_all(directory_);
-  }
   void WriteConfig(const std::string& body) { std::ofstream(directory_ + "/Config.ini", std::ios::binary) << body; }
-  std::string directory_;
+  test_support::OwnProgramFolder folder_;
+  const std::string directory_ = folder_.path();
 };
 
 TEST_F(Settings, DefaultsPointAtLoopback) {

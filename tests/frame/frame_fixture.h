@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../support/program_folder.h"
 #include "frame/control_module.h"
 #include "frame/frame_state.h"
 #include "frame/skin_frame.h"
@@ -128,6 +129,8 @@ class FrameTest : public ::testing::Test {
 
   static bool Near(COLORREF a, COLORREF b, int tolerance = 12) { return testing_support::Near(a, b, tolerance, 3); }
 
+  // Attach and SaveSkin read and write Config.ini: each test has its own.
+  test_support::OwnProgramFolder program_folder_;
   SkinFrame frame_;
   HWND window_ = nullptr;
   std::vector<HWND> pages_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "frame_fixture.h"
 #include "platform/runtime/gbk.h"
@@ -112,6 +113,14 @@ TEST_F(FrameTest, SavedSkinComesBackWhenAttachLeavesBothOut) {
   frame_.Attach(window_, "", kWidth, kHeight, false, true, false, true, false, {}, {});
   EXPECT_EQ(Fg().CurrentSkin.Number, 1);
   std::remove(path.c_str());
+}
+
+// Tests run side by side: a skin saved by one must not reach another through a shared file.
+TEST_F(FrameTest, EachTestHasAProgramFolderOfItsOwn) {
+  const std::string folder = ProgramDirectory();
+  EXPECT_EQ(ConfigPath(), folder + "/Config.ini");
+  EXPECT_FALSE(std::filesystem::exists(ConfigPath()));
+  EXPECT_NE(std::filesystem::canonical(folder), std::filesystem::canonical("/proc/self/exe").parent_path());
 }
 
 TEST_F(FrameTest, PagesSitInThePageBarAndOnlyTheSelectedOneIsShown) {

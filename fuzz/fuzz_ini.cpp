@@ -1,0 +1,83 @@
+// INI files as a user may leave them: reading any file never faults, and writing one key
+// loses no other key and no other line.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "platform/runtime/runtime.h"
+
+namespace {
+
+// A name or value that a caller of the write could pass: one line, no '=' in a name.
+std::string Clean(std::string text, bool name) {
+  std::string clean;
+  for (char c : text)
+    if (c != '\r' && c != '\n' && c != '\0' && !(name && (c == '=' || c == '[' || c == ']' || c == ';' || c == '#')))
+      clean += c;
+  while (!clean.empty() && (clean.back() == ' ' || clean.back() == '\t')) clean.pop_back();
+  while (!clean.empty() && (clean.front() == ' ' || clean.front() == '\t')) clean.erase(0, 1);
+  return clean;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// One folder for the whole run, removed at exit (so never destroyed before that).
+const std::string& Folder() {
+  static const std::string* folder = [] {
+    char pattern[] = "/tmp/tavrel-fuzz-ini-XXXXXX";
+    auto* made = new std::string(mkdtemp(pattern));
+    std::atexit([] { std::filesystem::remove_all(Folder()); });
+    return made;
+  }();
+  return *folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input input(data, size);
+  const std::string section = Clean(input.Piece(16), true);
+  const std::string key = Clean(input.Piece(16), true);
+  const std::string value = Clean(input.Piece(32), false);
+  const std::string file_bytes = input.Rest();
+  if (section.empty() || key.empty()) return 0;
+
+  const std::string path = Folder() + "/Config.ini";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file_bytes;
+  const std::vector<std::string> before = Lines(path);
+  if (!WriteIniText(path, section, key, value)) return 0;
+  fuzz::Require(ReadIniText(path, section, key) == value, "the written value reads back");
+
+  // Every line of the old file is still there, in order, but the one the key replaced.
+  const std::vector<std::string> after = Lines(path);
+  std::size_t at = 0;
+  int replaced = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    std::string old = before[i];
+    if (i == 0 && old.rfind("\xEF\xBB\xBF", 0) == 0) old.erase(0, 3);
+    std::size_t match = at;
+    while (match < after.size() && after[match] != old && !(i == 0 && after[match] == before[i])) ++match;
+    if (match == after.size()) {
+      ++replaced;
+      continue;
+    }
+    at = match + 1;
+  }
+  fuzz::Require(replaced <= 1, "at most the one line of the key is replaced");
+  return 0;
+}
