@@ -40,14 +40,7 @@ class LandlinePage : public ::testing::Test {
     std::stringstream bytes;
     bytes << png.rdbuf();
     site_.Serve("/dhpic/0106234567.png", Page(bytes.str(), 200, "image/png"));
-    // The program reads its services from Config.ini when it starts: point the directory here.
-    const std::string path = session_.directory() + "/Config.ini";
-    std::ifstream old_config(path, std::ios::binary);
-    std::string config, line;
-    while (std::getline(old_config, line))
-      config += (line.starts_with("DirectorySite=") ? "DirectorySite=" + site_.Url("") + "\r" : line) + "\n";
-    old_config.close();
-    std::ofstream(path, std::ios::binary) << config;
+    session_.SetService("DirectorySite", site_.Url(""));
   }
 
   void Query(const char* area_code, const char* number) {
