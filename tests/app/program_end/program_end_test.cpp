@@ -7,9 +7,33 @@
 #include "frame/control_module.h"
 #include "frame/frame_state.h"
 #include "platform/gdiplus/gdiplus_flat.h"
+#include "platform/win32/input.h"
+#include "platform/win32/message_loop.h"
 #include "platform/win32/surface.h"
 
 namespace {
+
+int close_handler_runs = 0;
+void CountClose() { ++close_handler_runs; }
+
+void ClickAt(POINT client) {
+  POINT screen = client;
+  ClientToScreen(WindowHandle("MainWindow"), &screen);
+  for (win32::MouseAction action : {win32::MouseAction::move, win32::MouseAction::down, win32::MouseAction::up}) {
+    win32::InjectMouse(action, screen.x, screen.y);
+    win32::ProcessPendingMessagesOnce();
+  }
+}
+
+// First in this file: the program ends here, and the test below runs the end routine.
+TEST(ProgramEnd, TheCloseButtonRunsItsHandlerThenEndsWithExitCodeZero) {
+  during_requests::StartProgramOnce();
+  Frame->SetCloseHandler(CountClose);
+  ClickAt(CloseButtonCentre());
+  EXPECT_EQ(close_handler_runs, 1);
+  EXPECT_TRUE(ProgramEnded());
+  EXPECT_EQ(runtime::ExitCode(), 0);
+}
 
 TEST(ProgramEnd, TheEndRoutineReleasesEveryModulesGlobalsOnce) {
   during_requests::StartProgramOnce();
