@@ -953,4 +953,6 @@ namespace gdiplus {
 int LiveGdiplusObjectCount();
 // True between a successful GdiplusStartup and the matching GdiplusShutdown.
 bool IsStarted();
+// The version that the last successful GdiplusStartup asked for; 0 before any.
+UINT32 LastStartedVersion();
 }  // namespace gdiplus

@@ -19,6 +19,7 @@ Registry& TheRegistry() {
 }
 
 int start_count = 0;
+UINT32 started_version = 0;
 
 }  // namespace
 
@@ -50,6 +51,7 @@ bool IsCounted(const void* handle) {
 
 int LiveGdiplusObjectCount() { return TheRegistry().counted; }
 bool IsStarted() { return start_count > 0; }
+UINT32 LastStartedVersion() { return started_version; }
 bool StartedOrFail() { return IsStarted(); }
 
 void MultiplyMatrix(cairo_matrix_t& target, const cairo_matrix_t& by, GpMatrixOrder order) {
@@ -110,6 +112,7 @@ Status WINAPI Gdiplus::DllExports::GdiplusStartup(ULONG_PTR* token, const Gdiplu
   if (input->SuppressBackgroundThread && output == nullptr) return InvalidParameter;
   if (output != nullptr) *output = GdiplusStartupOutput();
   ++gdiplus::start_count;
+  gdiplus::started_version = input->GdiplusVersion;
   *token = static_cast<ULONG_PTR>(gdiplus::start_count);
   return Ok;
 }

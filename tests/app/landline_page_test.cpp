@@ -5,9 +5,14 @@
 #include <sstream>
 #include <string>
 
+#include "../support/png_probe.h"
 #include "../support/program_session.h"
-#include "platform/win32/codepage.h"
 #include "../support/raw_server.h"
+#include "platform/controls/controls.h"
+#include "platform/display/display.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/message_loop.h"
+#include "platform/win32/win32.h"
 
 using test_support::Page;
 using testing_support::ProgramSession;
@@ -27,6 +32,41 @@ std::string AreaPage(const std::string& div_text) {
              "\n  </div>\n  <div class=\"foot\">数据仅供参考</div>\n</body></html>\n");
 }
 
+// Where the canvas 画板1 shows in the main window while the landline page is selected.
+constexpr int kCanvasLeft = 4 + 8 + 64;
+constexpr int kCanvasTop = 103 + 112 + 72;
+constexpr int kCanvasWidth = 150;
+constexpr int kCanvasHeight = 24;
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// A canvas of this process, as large as the page's, with `gbk` written where the page
+// writes a text address.
+testing_support::PngImage ReferenceCanvas(const std::string& gbk) {
+  display::UseHeadlessDisplay(400, 200);
+  controls::RegisterControlClasses();
+  static const bool registered = [] {
+    WNDCLASSEXA host{};
+    host.cbSize = sizeof(host);
+    host.lpfnWndProc = HostProc;
+    host.lpszClassName = "CanvasReferenceHost";
+    return RegisterClassExA(&host) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  HWND host = CreateWindowExA(0, "CanvasReferenceHost", "", WS_POPUP | WS_VISIBLE, 0, 0, kCanvasWidth, kCanvasHeight,
+                              nullptr, nullptr, nullptr, nullptr);
+  HWND canvas = CreateWindowExA(0, WC_TAVREL_CANVAS, "", WS_CHILD | WS_VISIBLE, 0, 0, kCanvasWidth, kCanvasHeight,
+                                host, nullptr, nullptr, nullptr);
+  CanvasWriteText(canvas, 1, 5, gbk);
+  for (int pass = 0; pass < 3; ++pass) win32::ProcessPendingMessagesOnce();
+  testing_support::PngImage image;
+  EXPECT_TRUE(display::CaptureWindowPixels(host, &image.pixels, &image.width, &image.height));
+  DestroyWindow(host);
+  return image;
+}
+
 // The directory site: two numbers (a picture and a text address) and two area codes.
 class LandlinePage : public ::testing::Test {
  protected:
@@ -41,14 +81,7 @@ class LandlinePage : public ::testing::Test {
     std::stringstream bytes;
     bytes << png.rdbuf();
     site_.Serve("/dhpic/0106234567.png", Page(bytes.str(), 200, "image/png"));
-    // The program reads its services from Config.ini when it starts: point the directory here.
-    const std::string path = session_.directory() + "/Config.ini";
-    std::ifstream old_config(path, std::ios::binary);
-    std::string config, line;
-    while (std::getline(old_config, line))
-      config += (line.starts_with("DirectorySite=") ? "DirectorySite=" + site_.Url("") + "\r" : line) + "\n";
-    old_config.close();
-    std::ofstream(path, std::ios::binary) << config;
+    session_.SetService("DirectorySite", site_.Url(""));
   }
 
   void Query(const char* area_code, const char* number) {
@@ -56,6 +89,16 @@ class LandlinePage : public ::testing::Test {
     session_.Command({"type", "LandlinePage", "编辑框1", area_code});
     session_.Command({"type", "LandlinePage", "编辑框2", number});
     session_.Command({"click", "LandlinePage", "按钮1"});
+  }
+
+  testing_support::PngImage ShotOfThePage() {
+    session_.One({"mouse", "down", "275", "60"});  // the fourth tab, "固话地址"
+    session_.One({"mouse", "up", "275", "60"});
+    const std::string path = session_.directory() + "/landline.png";
+    testing_support::PngImage image;
+    EXPECT_EQ(session_.One({"screenshot", path}), "ok");
+    EXPECT_TRUE(testing_support::LoadPng(path, &image));
+    return image;
   }
 
   std::string Text(const char* control) { return session_.One({"text", "LandlinePage", control}); }
@@ -99,6 +142,70 @@ TEST_F(LandlinePage, TextAddressAndADivOfOneWord) {
   EXPECT_EQ(Text("标签5"), "所属市区:广州");
   for (const std::string& request : site_.Requests())
     EXPECT_EQ(request.find("/dhpic/"), std::string::npos) << "a text address needs no picture";
+}
+
+struct CanvasText {
+  const char* what;
+  std::string gbk;
+  bool shown;
+};
+
+TEST_F(LandlinePage, ATextAddressIsDecodedFromUtf8AndWrittenOnTheCanvas) {
+  Query("020", "8345678");
+  const testing_support::PngImage shot = ShotOfThePage();
+  const std::string utf8 = "越秀区中山五路219号";
+  const CanvasText cases[] = {{"the address decoded", Gbk(utf8), true}, {"its UTF-8 bytes as GBK", utf8, false}};
+  for (const CanvasText& c : cases) {
+    const testing_support::PngImage reference = ReferenceCanvas(c.gbk);
+    const int ink = reference.DarkPixels(0, 0, kCanvasWidth, kCanvasHeight);
+    ASSERT_GT(ink, 50) << c.what;
+    const int different = shot.DarkDifference(kCanvasLeft, kCanvasTop, kCanvasWidth, kCanvasHeight, reference, 0, 0);
+    if (c.shown) {
+      EXPECT_LE(different, ink / 20) << c.what;
+    } else {
+      EXPECT_GT(different, ink / 3) << c.what;
+    }
+  }
+}
+
+struct PictureSource {
+  const char* src;  // {other} stands for the other host's base address
+  bool fetched_from_the_site;
+};
+
+TEST_F(LandlinePage, ThePictureIsFetchedOnlyFromTheSitesOwnAddress) {
+  test_support::RawServer elsewhere;
+  const std::string other = elsewhere.Url("");
+  const PictureSource cases[] = {
+      {"/dhpic/0106234567.png", true},
+      {"{other}/dhpic/0106234567.png", false},
+      {"@127.0.0.1:{port}/dhpic/0106234567.png", false},  // the site's address as a user name
+      {"//127.0.0.1:{port}/dhpic/0106234567.png", false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::string src = cases[i].src;
+    if (src.starts_with("{other}")) src.replace(0, 7, other);
+    if (const std::size_t at = src.find("{port}"); at != std::string::npos)
+      src.replace(at, 6, std::to_string(elsewhere.Port()));
+    site_.Serve("/dh/114.aspx?w=010111111" + std::to_string(i), Page(NumberPage("<img src=\"" + src + "\">"), 200));
+  }
+  ASSERT_EQ(session_.One({"start"}), "ok");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].src);
+    const std::size_t site_requests = site_.Requests().size();
+    session_.One({"type", "LandlinePage", "编辑框1", std::string(8, '\b') + "010"});
+    session_.One({"type", "LandlinePage", "编辑框2", std::string(8, '\b') + "111111" + std::to_string(i)});
+    session_.One({"click", "LandlinePage", "按钮1"});
+    bool picture_requested = false;
+    const std::vector<std::string> requests = site_.Requests();
+    for (std::size_t r = site_requests; r < requests.size(); ++r)
+      picture_requested |= requests[r].starts_with("GET /dhpic/0106234567.png ");
+    EXPECT_EQ(picture_requested, cases[i].fetched_from_the_site);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    // The picture is white where the canvas has the page's grey.
+    const bool white = (ShotOfThePage().At(kCanvasLeft + 4, kCanvasTop + 3) & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_EQ(white, cases[i].fetched_from_the_site);
+  }
 }
 
 TEST_F(LandlinePage, AreaCodePageWithoutDivShowsTheFailureTexts) {

@@ -106,3 +106,50 @@ TEST(Program, ClosingByTheFrameEndsWithExitCodeZero) {
 }
 
 }  // namespace
+
+namespace {
+
+void ClickAt(ProgramSession& session, int x, int y) {
+  const std::string sx = std::to_string(x), sy = std::to_string(y);
+  session.One({"mouse", "move", sx, sy});
+  session.One({"mouse", "down", sx, sy});
+  session.One({"mouse", "up", sx, sy});
+}
+
+void OpenAndCloseTheSkinChooser(ProgramSession& session) {
+  ClickAt(session, 633 - 35 + 13, 91);  // the skin button
+  ClickAt(session, 300, 20);            // a press elsewhere on the frame
+}
+
+// Every page shown and queried, the title buttons hovered and the skin chooser opened
+// and closed: what the frame and the pages drew with is all released again.
+TEST(Program, ASessionOfEveryPageLeavesTheObjectCountsWhereTheyStarted) {
+  ProgramSession session;
+  ASSERT_EQ(session.One({"start"}), "ok");
+  // The chooser's pictures are loaded when it first opens and kept for the next one.
+  OpenAndCloseTheSkinChooser(session);
+  const std::vector<std::string> at_start = session.Command({"objects"});
+  ASSERT_EQ(at_start.size(), 2u);
+
+  for (int tab = 0; tab < 6; ++tab) ClickAt(session, 9 + 76 * tab + 38, 60);
+  testing_support::TypeAndClick(session, "MobilePage", "13800138000", "按钮1");
+  session.One({"type", "LandlinePage", "编辑框1", "010"});
+  session.One({"type", "LandlinePage", "编辑框2", "62345678"});
+  session.One({"click", "LandlinePage", "按钮1"});
+  testing_support::TypeAndClick(session, "IpPage", "8.8.8.8", "按钮1");
+  session.One({"type", "TrainPage", "编辑框1", "北京"});
+  session.One({"type", "TrainPage", "编辑框2", "上海"});
+  session.One({"click", "TrainPage", "按钮1"});
+  testing_support::TypeAndClick(session, "IdCardPage", "110101800101001", "按钮1");
+  session.One({"mouse", "move", "597", "12"});  // the close button fades in
+  session.One({"wait", "200"});
+  session.One({"mouse", "move", "300", "12"});
+  OpenAndCloseTheSkinChooser(session);
+  ClickAt(session, 9 + 38, 60);
+  ASSERT_EQ(session.One({"screenshot", session.directory() + "/end.png"}), "ok");
+
+  EXPECT_EQ(session.Command({"objects"}), at_start);
+  EXPECT_EQ(session.One({"quit"}), "0");
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "../support/program_session.h"
+#include "page_test_support.h"
 
 using testing_support::ProgramSession;
 
@@ -54,6 +54,17 @@ TEST(TrainPage, APageThatNeverLoadsEndsAfterTheWait) {
   EXPECT_TRUE(Query(session, "北京", "上海").empty());
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(40));
   EXPECT_EQ(session.One({"status"}), "查询完毕.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrainPage, StationNamesGoIntoThePathPercentEncoded) {
+  page_tests::RecordedSession session;
+  Query(*session, "北京", "上海/南?x");
+  EXPECT_EQ(session.RequestLines("/shike/"),
+            std::vector<std::string>{"GET /shike/%B1%B1%BE%A9-%C9%CF%BA%A3%2F%C4%CF%3Fx/ HTTP/1.1"});
 }
 
 }  // namespace

@@ -19,15 +19,26 @@ struct PngImage {
     return pixels[static_cast<std::size_t>(y) * width + x];
   }
 
-  // Pixels in the rectangle whose red, green and blue are all below 96.
+  // Red, green and blue all below 96: ink rather than background.
+  bool IsDark(int x, int y) const {
+    std::uint32_t p = At(x, y);
+    return ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
+  }
+
   int DarkPixels(int left, int top, int w, int h) const {
     int dark = 0;
     for (int y = top; y < top + h; ++y)
-      for (int x = left; x < left + w; ++x) {
-        std::uint32_t p = At(x, y);
-        if (((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96) ++dark;
-      }
+      for (int x = left; x < left + w; ++x) dark += IsDark(x, y);
     return dark;
+  }
+
+  // Pixels of the w x h rectangle at (left, top) that are dark here and not in `other` at
+  // (other_left, other_top), or the other way round.
+  int DarkDifference(int left, int top, int w, int h, const PngImage& other, int other_left, int other_top) const {
+    int different = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) different += IsDark(left + x, top + y) != other.IsDark(other_left + x, other_top + y);
+    return different;
   }
 };
 

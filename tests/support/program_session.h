@@ -149,6 +149,17 @@ class ProgramSession {
     return answer.empty() ? std::string() : answer.front();
   }
 
+  // Points one service of Config.ini at another base address; read at "start".
+  void SetService(const std::string& key, const std::string& base) {
+    const std::string path = directory_ + "/Config.ini";
+    std::ifstream old_config(path, std::ios::binary);
+    std::string config, line;
+    while (std::getline(old_config, line))
+      config += (line.starts_with(key + "=") ? key + "=" + base + "\r" : line) + "\n";
+    old_config.close();
+    std::ofstream(path, std::ios::binary) << config;
+  }
+
   int port() const { return port_; }
   const std::string& directory() const { return directory_; }
 
