@@ -72,6 +72,8 @@ class LoopbackServer {
     std::lock_guard<std::mutex> hold(lock_);
     return requests_;
   }
+  // Connections to hanging paths that the client has not closed yet.
+  int OpenHangs() const { return open_hangs_; }
 
  private:
   void Accept() {
@@ -112,8 +114,10 @@ class LoopbackServer {
       else reply = it->second;
     }
     if (reply.hang) {
+      ++open_hangs_;
       while (recv(connection, buffer, sizeof buffer, 0) > 0) {
       }
+      --open_hangs_;
       return;
     }
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Type: " + reply.content_type +
@@ -126,6 +130,7 @@ class LoopbackServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> open_hangs_{0};
   std::thread acceptor_;
   std::mutex lock_;
   std::map<std::string, Reply> replies_;
