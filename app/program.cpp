@@ -9,6 +9,7 @@
 #include "frame/skin_frame.h"
 #include "frame/window_classes.h"
 #include "gdiplus/gdiplus_module.h"
+#include "platform/browser/browser.h"
 #include "platform/runtime/gbk.h"
 #include "platform/runtime/runtime.h"
 #include "platform/win32/win32.h"
@@ -20,6 +21,7 @@ void InitGlobals() {
 }
 
 void FreeGlobals() {
+  EndBrowserLoads();  // no page loader may outlive what it uses
   FreeAppGlobals();
   FreeSkinFrameGlobals();
   FreeControlGlobals();

@@ -2,8 +2,9 @@
 //
 // A control is a window of class kBrowserWindowClass; inside it sits the document window
 // (kBrowserDocumentClass), which answers WM_HTML_GETOBJECT with the document.
-// Loading runs on a worker thread that posts its result to the GUI thread; the document
-// changes only while GUI messages are processed.
+// Each load runs on a thread of its own that posts its results to the GUI thread; the
+// document changes only while GUI messages are processed. A control has at most one load in
+// flight: a newer navigation ends the older one's transfer at once.
 #pragma once
 
 #include "platform/ole/automation.h"
@@ -18,6 +19,7 @@ inline constexpr char kBrowserClassName[] = "Shell Embedding";
 // Ready states as the control reports them.
 constexpr int kReadyStateUninitialized = 0;
 constexpr int kReadyStateLoading = 1;
+constexpr int kReadyStateInteractive = 3;  // the main document is parsed and readable; frames still load
 constexpr int kReadyStateComplete = 4;
 
 // Registers the two window classes (once; later calls do nothing). CreateWindowExA with
@@ -27,8 +29,9 @@ bool RegisterBrowserClasses();
 HWND CreateBrowserControl(HWND parent, int x, int y, int width, int height);
 
 // Starts loading url (GBK text). At once the ready state is 1 and the document an empty
-// one; once the page is in, the state is 4 and the document the page's. A failed load
-// (refused, time-out, HTTP error status) also ends in 4, with an empty document.
+// one; once the page is parsed, the state is 3 and the document the page's; once its frames
+// are in too (all at once, under one deadline), the state is 4. A failed load (refused,
+// time-out, HTTP error status) also ends in 4, with an empty document.
 // A newer Navigate supersedes a load still running.
 void BrowserNavigate(HWND control, const Text& url);
 // As BrowserNavigate, sending a form body with POST.
@@ -38,3 +41,6 @@ int BrowserReadyState(HWND control);
 // The current document; before the first navigation an empty, complete document.
 AutomationObject BrowserDocument(HWND control);
 HWND BrowserDocumentWindow(HWND control);
+// Ends every load and waits for its thread. The program calls it before it tears anything
+// down; controls then load nothing more until they navigate again.
+void EndBrowserLoads();

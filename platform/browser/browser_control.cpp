@@ -18,26 +18,37 @@ namespace {
 
 using browser::DocumentState;
 
-// What a loading thread hands back. The thread and the control share it, so either may
-// go first: a control destroyed meanwhile simply never collects it.
-struct LoadSlot {
+// One load: its thread, the flag that ends its transfers, and what it hands back. The thread
+// and the GUI share it; the thread is joined on the GUI thread, when its last message arrives,
+// when a later load starts, or at the program's end.
+struct Load {
   unsigned id = 0;
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> finished{false};
   std::mutex lock;
-  std::shared_ptr<DocumentState> result;
+  std::shared_ptr<DocumentState> parsed;                // the main document, once parsed
+  std::vector<std::shared_ptr<DocumentState>> frames;  // once every frame is in
+  bool frames_in = false;
+  std::thread thread;
 };
 
 struct BrowserState {
   HWND document_window = nullptr;
   int ready_state = kReadyStateUninitialized;
   std::shared_ptr<DocumentState> document;
-  std::shared_ptr<LoadSlot> loading;
-  unsigned next_load = 1;
+  std::shared_ptr<Load> loading;  // at most one load in flight
 };
 
 // Controls by window; touched on the GUI thread only.
 std::map<HWND, BrowserState>& Controls() {
   static std::map<HWND, BrowserState> controls;
   return controls;
+}
+
+// Every load whose thread is not joined yet, superseded ones included; GUI thread only.
+std::vector<std::shared_ptr<Load>>& Loads() {
+  static std::vector<std::shared_ptr<Load>> loads;
+  return loads;
 }
 
 BrowserState* Find(HWND control) {
@@ -57,12 +68,30 @@ UINT GetObjectMessage() {
 
 void StartLoad(HWND control, const browser::PageRequest& request);
 
-// Loads still running when the program ends must not post into a message queue that is
-// being torn down. Registered after the queue exists, so it runs before the queue goes.
-std::atomic<bool> g_program_ending{false};
+// Joins the threads of the loads that have ended (all of them when `every` is set, after
+// cancelling them).
+void JoinLoads(bool every) {
+  auto& loads = Loads();
+  if (every)
+    for (auto& load : loads) load->cancel = true;
+  for (auto it = loads.begin(); it != loads.end();) {
+    if (!every && !(*it)->finished) {
+      ++it;
+      continue;
+    }
+    if ((*it)->thread.joinable()) (*it)->thread.join();
+    it = loads.erase(it);
+  }
+}
 
+// A safety net for processes that end without EndBrowserLoads: registered after what the
+// loaders use exists, so it runs before that is destroyed.
 void WatchProgramEnd() {
-  static bool registered = std::atexit([] { g_program_ending = true; }) == 0;
+  static bool registered = [] {
+    Loads();
+    codepage::GbkToUtf8("\xB1\xB1");
+    return std::atexit(EndBrowserLoads) == 0;
+  }();
   (void)registered;
 }
 
@@ -83,38 +112,68 @@ void Install(HWND control, BrowserState& state, std::shared_ptr<DocumentState> d
   state.ready_state = ready_state;
 }
 
+void Supersede(BrowserState& state) {
+  if (state.loading != nullptr) state.loading->cancel = true;
+  state.loading.reset();
+}
+
 void StartLoad(HWND control, const browser::PageRequest& request) {
   BrowserState* state = Find(control);
   if (state == nullptr) return;
-  auto slot = std::make_shared<LoadSlot>();
-  slot->id = state->next_load++;
-  state->loading = slot;
+  WatchProgramEnd();
+  Supersede(*state);
+  JoinLoads(false);
+  static unsigned next_load = 1;
+  auto load = std::make_shared<Load>();
+  load->id = next_load++;
+  state->loading = load;
   // Reset at once, so a wait never sees the previous page's state 4.
   Install(control, *state, browser::EmptyDocumentState(codepage::GbkToUtf8(request.url), "loading"),
           kReadyStateLoading);
   UINT loaded = LoadedMessage();
-  WatchProgramEnd();
-  std::thread([control, request, slot, loaded] {
-    std::shared_ptr<DocumentState> page = browser::LoadPage(request);
+  Load* shared = load.get();  // Loads() keeps it alive until the thread is joined
+  load->thread = std::thread([control, request, shared, loaded] {
+    std::vector<std::shared_ptr<DocumentState>> frames =
+        browser::LoadPage(request, shared->cancel, [&](std::shared_ptr<DocumentState> page) {
+          {
+            std::lock_guard<std::mutex> hold(shared->lock);
+            shared->parsed = std::move(page);
+          }
+          if (!shared->cancel) PostMessageA(control, loaded, shared->id, kReadyStateInteractive);
+        });
     {
-      std::lock_guard<std::mutex> hold(slot->lock);
-      slot->result = std::move(page);
+      std::lock_guard<std::mutex> hold(shared->lock);
+      shared->frames = std::move(frames);
+      shared->frames_in = true;
     }
-    if (!g_program_ending) PostMessageA(control, loaded, slot->id, 0);
-  }).detach();
+    if (!shared->cancel) PostMessageA(control, loaded, shared->id, kReadyStateComplete);
+    shared->finished = true;
+  });
+  Loads().push_back(std::move(load));
 }
 
-void Collect(HWND control, unsigned id) {
+// The loading thread's messages: the main document (3), then its frames (4).
+void Collect(HWND control, unsigned id, int stage) {
   BrowserState* state = Find(control);
   if (state == nullptr || state->loading == nullptr || state->loading->id != id) return;  // superseded
-  std::shared_ptr<DocumentState> page;
+  Load& load = *state->loading;
+  std::shared_ptr<DocumentState> parsed;
+  std::vector<std::shared_ptr<DocumentState>> frames;
+  bool frames_in = false;
   {
-    std::lock_guard<std::mutex> hold(state->loading->lock);
-    page = std::move(state->loading->result);
+    std::lock_guard<std::mutex> hold(load.lock);
+    parsed = std::move(load.parsed);
+    frames_in = load.frames_in;
+    if (frames_in) frames = std::move(load.frames);
   }
+  if (parsed != nullptr) Install(control, *state, std::move(parsed), kReadyStateInteractive);
+  if (stage != kReadyStateComplete || !frames_in) return;
+  DocumentState& document = *state->document;
+  if (document.frames.size() == frames.size()) document.frames = std::move(frames);
+  document.ready_state = "complete";
+  state->ready_state = kReadyStateComplete;
   state->loading.reset();
-  if (page == nullptr) page = browser::EmptyDocumentState("", "complete");
-  Install(control, *state, std::move(page), kReadyStateComplete);
+  JoinLoads(false);
 }
 
 void FitDocumentWindow(HWND control) {
@@ -140,11 +199,12 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     return 0;
   }
   if (message == WM_NCDESTROY) {
+    if (BrowserState* state = Find(hwnd)) Supersede(*state);
     Controls().erase(hwnd);
     return DefWindowProcA(hwnd, message, wparam, lparam);
   }
   if (message != 0 && message == LoadedMessage()) {
-    Collect(hwnd, static_cast<unsigned>(wparam));
+    Collect(hwnd, static_cast<unsigned>(wparam), static_cast<int>(lparam));
     return 0;
   }
   return DefWindowProcA(hwnd, message, wparam, lparam);
@@ -213,6 +273,8 @@ AutomationObject BrowserDocument(HWND control) {
   if (state == nullptr) return {};
   return browser::MakeDocumentObject(state->document);
 }
+
+void EndBrowserLoads() { JoinLoads(true); }
 
 HWND BrowserDocumentWindow(HWND control) {
   BrowserState* state = Find(control);

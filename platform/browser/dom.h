@@ -56,8 +56,7 @@ class Tree {
 
 // Documents larger than this are cut before parsing, so a hostile page cannot exhaust memory.
 constexpr std::size_t kMaxParsedBytes = 32u << 20;
-// Deeper nesting is flattened: the parser's cost grows with depth times element count.
-constexpr std::size_t kMaxNestingDepth = 512;
+// Markup that would make the parser's work outgrow the page is cut first (markup_guard.h).
 
 // Parses a whole document; never fails (an empty or broken page gives a skeleton tree).
 std::shared_ptr<Tree> ParseDocument(std::string_view utf8);

@@ -1,5 +1,7 @@
 #include "platform/browser/page_load.h"
 
+#include <thread>
+
 #include "platform/browser/html_objects.h"
 #include "platform/net/net.h"
 #include "platform/win32/codepage.h"
@@ -17,19 +19,22 @@ struct Fetched {
   HttpFacts facts;
 };
 
-Fetched Fetch(const PageRequest& request) {
+Fetched Fetch(const PageRequest& request, const std::atomic<bool>& cancel, long total_ms) {
   net::HttpExchange exchange;
   exchange.method = request.post ? "POST" : "GET";
   exchange.url = request.url;
+  exchange.cancel = &cancel;
+  exchange.total_ms = total_ms;
   if (request.post) {
     exchange.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
     exchange.body = request.body;
     exchange.send_body = true;
   }
-  net::HttpExchangeReply reply = net::SendHttpExchange(exchange);
   Fetched fetched;
   fetched.facts.url = codepage::GbkToUtf8(request.url);
-  if (!reply.received || reply.status >= 400) return fetched;
+  if (cancel) return fetched;
+  net::HttpExchangeReply reply = net::SendHttpExchange(exchange);
+  if (!reply.received || reply.status >= 400 || cancel) return fetched;
   fetched.ok = true;
   fetched.body = std::move(reply.body);
   fetched.facts.content_type = HeaderValue(reply.raw_headers, "Content-Type");
@@ -38,8 +43,8 @@ Fetched Fetch(const PageRequest& request) {
   return fetched;
 }
 
-std::shared_ptr<DocumentState> Load(const PageRequest& request) {
-  Fetched fetched = Fetch(request);
+std::shared_ptr<DocumentState> Load(const PageRequest& request, const std::atomic<bool>& cancel, long total_ms = 0) {
+  Fetched fetched = Fetch(request, cancel, total_ms);
   if (!fetched.ok) return EmptyDocumentState(fetched.facts.url, "complete");
   std::string_view bytes(reinterpret_cast<const char*>(fetched.body.data()), fetched.body.size());
   return LoadDocumentState(bytes, fetched.facts);
@@ -52,20 +57,36 @@ bool IsFetchable(const std::string& url) {
 
 }  // namespace
 
-std::shared_ptr<DocumentState> LoadPage(const PageRequest& request) {
-  std::shared_ptr<DocumentState> page = Load(request);
+std::vector<std::shared_ptr<DocumentState>> LoadPage(
+    const PageRequest& request, const std::atomic<bool>& cancel,
+    const std::function<void(std::shared_ptr<DocumentState>)>& parsed) {
+  std::shared_ptr<DocumentState> page = Load(request, cancel);
+  // What the frames need is read before the document leaves this thread.
+  std::vector<std::shared_ptr<DocumentState>> frames = page->frames;
+  std::vector<std::string> frame_urls(frames.size());
   std::vector<Node*> frame_elements = FrameElements(*page->tree);
-  for (std::size_t i = 0; i < frame_elements.size() && i < kMaxFrames && i < page->frames.size(); ++i) {
+  for (std::size_t i = 0; i < frame_elements.size() && i < kMaxFrames && i < frames.size(); ++i) {
     std::string src = frame_elements[i]->Attr("src");
     if (src.empty()) continue;
     std::string url = ResolveUrl(page->url, src);
-    if (!IsFetchable(url)) continue;
-    PageRequest frame_request;
-    frame_request.url = codepage::Utf8ToGbk(url);
-    page->frames[i] = Load(frame_request);
-    page->frames[i]->referrer = page->url;
+    if (IsFetchable(url)) frame_urls[i] = url;
   }
-  return page;
+  std::string referrer = page->url;
+  page->ready_state = "interactive";
+  parsed(std::move(page));
+
+  std::vector<std::thread> loaders;
+  for (std::size_t i = 0; i < frame_urls.size(); ++i) {
+    if (frame_urls[i].empty()) continue;
+    loaders.emplace_back([&, i] {
+      PageRequest frame_request;
+      frame_request.url = codepage::Utf8ToGbk(frame_urls[i]);
+      frames[i] = Load(frame_request, cancel, kFramesDeadlineMs);
+      frames[i]->referrer = referrer;
+    });
+  }
+  for (std::thread& loader : loaders) loader.join();
+  return frames;
 }
 
 std::vector<std::string> HeaderValues(const std::string& raw_headers, std::string_view name) {

@@ -28,6 +28,12 @@ bool IsStandardAttribute(std::string_view name) {
                       "link", "vlink", "text", "leftmargin", "topmargin"});
 }
 
+// Values that are addresses are always quoted, however short ("photo1.jpg").
+bool IsAddressAttribute(std::string_view name) {
+  return OneOf(name, {"href", "src", "action", "background", "lowsrc", "dynsrc", "longdesc", "usemap", "codebase",
+                      "cite", "data", "archive", "profile", "poster", "formaction", "manifest", "icon"});
+}
+
 bool IsBareValue(std::string_view value) {
   if (value.empty()) return false;
   for (char c : value) {
@@ -81,7 +87,7 @@ void AppendStartTag(std::string& out, const Node* element) {
     out += ' ';
     out += attribute.name;
     out += '=';
-    if (IsStandardAttribute(attribute.name) && IsBareValue(attribute.value)) {
+    if (IsStandardAttribute(attribute.name) && !IsAddressAttribute(attribute.name) && IsBareValue(attribute.value)) {
       out += attribute.value;
       continue;
     }
@@ -94,25 +100,68 @@ void AppendStartTag(std::string& out, const Node* element) {
 
 bool IsBlockNode(const Node* node) { return node != nullptr && node->IsElement() && IsBlockElement(node->name); }
 
-// A text node's markup text: blanks collapsed and dropped at block edges (see the header).
-std::string FlowText(const Node* text_node, std::size_t index_in_parent) {
+bool IsBlankText(const Node* node) {
+  if (node->kind == NodeKind::Comment) return true;
+  if (node->kind != NodeKind::Text) return false;
+  for (char c : node->data)
+    if (!IsBlank(c)) return false;
+  return true;
+}
+
+// A node of the markup being written and the index of the child being written below it.
+struct Level {
+  const Node* node;
+  std::size_t child;
+};
+
+// The first sibling of children[index] toward the start or the end that is not blank text or
+// a comment; null when there is none.
+const Node* NonBlankSibling(const Node* parent, std::size_t index, bool toward_start) {
+  const auto& children = parent->children;
+  if (toward_start) {
+    for (std::size_t j = index; j-- > 0;)
+      if (!IsBlankText(children[j])) return children[j];
+  } else {
+    for (std::size_t j = index + 1; j < children.size(); ++j)
+      if (!IsBlankText(children[j])) return children[j];
+  }
+  return nullptr;
+}
+
+bool IsLineEnclosure(const Node* node) {
+  return node == nullptr || node->kind == NodeKind::Document || IsBlockNode(node);
+}
+
+// Whether only white space, comments and the tags of inline elements lie between the child
+// being written and the edge of its line: toward the start, the start of the enclosing block,
+// a block element or a BR; toward the end, the end of the enclosing block or a block element.
+bool AtLineEdge(const std::vector<Level>& levels, bool toward_start) {
+  for (std::size_t level = levels.size(); level-- > 0;) {
+    const Node* parent = levels[level].node;
+    if (const Node* sibling = NonBlankSibling(parent, levels[level].child, toward_start))
+      return IsBlockNode(sibling) || (toward_start && sibling->Is("br"));
+    if (IsLineEnclosure(parent)) return true;
+  }
+  // Above the part being written: follow the parents.
+  for (const Node* at = levels.front().node; at->parent != nullptr; at = at->parent) {
+    const auto& siblings = at->parent->children;
+    auto index = static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin());
+    if (const Node* sibling = NonBlankSibling(at->parent, index, toward_start))
+      return IsBlockNode(sibling) || (toward_start && sibling->Is("br"));
+    if (IsLineEnclosure(at->parent)) return true;
+  }
+  return true;
+}
+
+// A text node's markup text: blanks collapsed and dropped at line edges (see the header).
+std::string FlowText(const Node* text_node, const std::vector<Level>& levels) {
   std::string text = CollapseWhitespace(text_node->data);
   bool leading = !text_node->data.empty() && IsBlank(text_node->data.front());
   bool trailing = !text_node->data.empty() && IsBlank(text_node->data.back());
-  if (text.empty()) {
-    leading = trailing = leading || trailing;
-  }
-  const Node* parent = text_node->parent;
-  const Node* before = nullptr;
-  const Node* after = nullptr;
-  if (parent != nullptr) {
-    if (index_in_parent > 0) before = parent->children[index_in_parent - 1];
-    if (index_in_parent + 1 < parent->children.size()) after = parent->children[index_in_parent + 1];
-  }
-  bool parent_block = parent == nullptr || parent->kind == NodeKind::Document || IsBlockNode(parent);
-  bool at_line_start = (before == nullptr && parent_block) || IsBlockNode(before) || (before && before->Is("br"));
-  bool at_line_end = (after == nullptr && parent_block) || IsBlockNode(after);
-  if (text.empty()) return (leading && !at_line_start && !at_line_end) ? " " : "";
+  if (!leading && !trailing) return text;
+  bool at_line_start = leading && AtLineEdge(levels, true);
+  bool at_line_end = trailing && AtLineEdge(levels, false);
+  if (text.empty()) return (!at_line_start && !at_line_end) ? " " : "";
   if (leading && !at_line_start) text.insert(text.begin(), ' ');
   if (trailing && !at_line_end) text += ' ';
   return text;
@@ -164,6 +213,8 @@ void AppendMarkup(std::string& out, const Node* top, bool include_top) {
     }
   }
   stack.push_back({top, 0, top_keeps});
+  std::vector<Level> levels{{top, 0}};  // the same path, for the line edges of text
+  bool after_blank = false;              // the last text written ended in a blank
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const Node* parent = frame.node;
@@ -171,22 +222,32 @@ void AppendMarkup(std::string& out, const Node* top, bool include_top) {
       bool write_end = parent->IsElement() && (include_top || stack.size() > 1);
       if (write_end) out += "</" + UpperTag(parent->name) + ">";
       stack.pop_back();
+      levels.pop_back();
       continue;
     }
     std::size_t index = frame.next++;
     const Node* child = parent->children[index];
+    levels.back().child = index;
     switch (child->kind) {
       case NodeKind::Text:
         if (parent->IsElement() && IsRawTextParent(parent->name)) out += child->data;
         else if (frame.keep_whitespace) AppendEscaped(out, child->data, false);
-        else AppendEscaped(out, FlowText(child, index), false);
+        else {
+          std::string text = FlowText(child, levels);
+          if (after_blank && !text.empty() && text.front() == ' ') text.erase(0, 1);
+          if (!text.empty()) after_blank = text.back() == ' ';
+          AppendEscaped(out, text, false);
+        }
         break;
       case NodeKind::Comment:
         out += "<!--" + child->data + "-->";
         break;
       case NodeKind::Element:
+        if (IsVoidElement(child->name) || IsBlockNode(child)) after_blank = false;
         AppendStartTag(out, child);
-        if (!IsVoidElement(child->name)) stack.push_back({child, 0, keeps(child, frame.keep_whitespace)});
+        if (IsVoidElement(child->name)) break;
+        stack.push_back({child, 0, keeps(child, frame.keep_whitespace)});
+        levels.push_back({child, 0});
         break;
       case NodeKind::Document:
         break;

@@ -217,6 +217,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* context) {
 
 int OnProgress(void* context, curl_off_t, curl_off_t down, curl_off_t up_total, curl_off_t up) {
   auto* state = static_cast<State*>(context);
+  if (state->request.cancel != nullptr && state->request.cancel->load()) return 1;
   const Clock::time_point now = Clock::now();
   const HttpTimeouts& timeouts = state->request.timeouts;
   if (CountedMs(*state) > timeouts.total_ms) {

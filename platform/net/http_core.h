@@ -2,6 +2,7 @@
 // Internal to platform/net and platform/ole; the system's own code uses net.h and wininet.h.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ struct HttpCoreRequest {
   HttpTimeouts timeouts;
   std::size_t body_cap = kBodyCap;
   bool follow_redirects = true;  // up to ten; 301/302/303 may turn the request into a GET
+  // Set by another thread to end the exchange at once (a browser load that was superseded).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpCoreReply {

@@ -1,6 +1,7 @@
 // The runtime's whole-URL GET and the transport behind the XMLHTTP objects.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct HttpExchange {
   std::vector<HttpHeader> headers;  // sent in this order
   std::string body;
   bool send_body = false;
+  const std::atomic<bool>* cancel = nullptr;  // set by another thread: the exchange ends at once
+  long total_ms = 0;                          // when not 0, the exchange ends after this long
 };
 
 struct HttpExchangeReply {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/net/http_core.h"
 #include "platform/net/net.h"
 
@@ -10,6 +12,12 @@ HttpExchangeReply SendHttpExchange(const HttpExchange& exchange) {
   for (const HttpHeader& header : exchange.headers) request.header_lines.push_back(header.name + ": " + header.value);
   request.body = exchange.body;
   request.send_body = exchange.send_body;
+  request.cancel = exchange.cancel;
+  if (exchange.total_ms > 0) {
+    request.timeouts.total_ms = exchange.total_ms;
+    request.timeouts.connect_ms = std::min(request.timeouts.connect_ms, exchange.total_ms);
+    request.timeouts.idle_ms = std::min(request.timeouts.idle_ms, exchange.total_ms);
+  }
   HttpCoreReply core = PerformHttp(request);
 
   HttpExchangeReply reply;

@@ -223,6 +223,19 @@ char32_t NextUtf8(std::string_view utf8, std::size_t& at) {
   return c;
 }
 
+// What the platform writes for a character code page 936 lacks, when it has a close one:
+// blanks for the other spaces (the no-break space of "&nbsp;" above all), a hyphen for the
+// other hyphens, and Latin letters without the marks GBK lacks. 0: none (then '?').
+char BestFit(char16_t unit) {
+  if (unit == 0x00A0 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x202F || unit == 0x205F)
+    return ' ';
+  if (unit == 0x00AD || unit == 0x2010 || unit == 0x2011) return '-';
+  if (unit < 0x00C0 || unit > 0x00FF) return 0;
+  // U+00C0 to U+00FF, in order; 0 where the character is no letter with a mark.
+  static const char kLatin1Letters[] = "AAAAAAACEEEEIIII" "DNOOOOO\0OUUUUY\0s" "aaaaaaaceeeeiiii" "dnooooo\0ouuuuy\0y";
+  return kLatin1Letters[unit - 0x00C0];
+}
+
 }  // namespace
 
 namespace codepage {
@@ -261,7 +274,8 @@ std::string Utf16ToGbk(std::u16string_view utf16) {
     if (unit == 0) {
       out += '\0';
     } else if (code == 0) {
-      out += '?';
+      char fit = BestFit(unit);
+      out += fit != 0 ? fit : '?';
     } else if (code < 0x100) {
       out += static_cast<char>(code);
     } else {

@@ -98,6 +98,8 @@ class RawServer {
     return requests_.empty() ? std::string() : requests_.back();
   }
   bool Stopping() const { return stopping_; }
+  // Connections to hanging paths that the client has not closed yet.
+  int OpenHangs() const { return open_hangs_; }
 
   // A port with nothing listening on it, for refused connections.
   static int ClosedPort() {
@@ -125,6 +127,16 @@ class RawServer {
   // Holds the connection open without answering until the server stops.
   void WaitUntilStopped() {
     while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
+  // Holds the connection open without answering until the client closes it or the server stops.
+  void HoldUntilClosed(int connection) {
+    char ignored[4096];
+    while (!stopping_) {
+      pollfd waiting{connection, POLLIN, 0};
+      if (poll(&waiting, 1, 50) <= 0) continue;
+      if (recv(connection, ignored, sizeof(ignored), 0) <= 0) return;
+    }
   }
 
  private:
@@ -174,7 +186,9 @@ class RawServer {
       return;
     }
     if (reply.hang) {
-      WaitUntilStopped();
+      ++open_hangs_;
+      HoldUntilClosed(connection);
+      --open_hangs_;
       return;
     }
     WriteAll(connection, "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Type: " + reply.content_type +
@@ -221,6 +235,7 @@ class RawServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> open_hangs_{0};
   std::thread acceptor_;
   std::mutex lock_;        // the table, the requests and the workers
   std::mutex responding_;  // one responder at a time

@@ -5,6 +5,7 @@
 
 #include "platform/browser/dom.h"
 #include "platform/browser/html_document.h"
+#include "platform/browser/markup_guard.h"
 #include "platform/browser/page_charset.h"
 #include "platform/browser/serialize.h"
 
@@ -36,11 +37,81 @@ TEST(BadPages, DeepNestingIsFlattenedAndEverythingStillReads) {
 }
 
 TEST(BadPages, NestingWithinTheLimitIsKept) {
-  std::string page = Repeat("<div>", kMaxNestingDepth - 10) + "x" + Repeat("</div>", kMaxNestingDepth - 10) + "<div>y</div>";
+  const std::size_t depth = GuardLimits{}.depth;
+  std::string page = Repeat("<div>", depth - 10) + "x" + Repeat("</div>", depth - 10) + "<div>y</div>";
   auto tree = ParseDocument(page);
   std::vector<Node*> divs = ElementsByTag(tree->Root(), "div");
-  ASSERT_EQ(divs.size(), kMaxNestingDepth - 9);
+  ASSERT_EQ(divs.size(), depth - 9);
   EXPECT_EQ(divs.back()->parent, tree->Body()) << "the last DIV follows the nest, not inside it";
+}
+
+// Markup the builder closes by itself must not count as nesting: nothing of these is lost.
+TEST(BadPages, ImpliedEndsKeepEveryElementOfASloppyPage) {
+  std::string nav = Repeat("<li><a href=\"/n\">n", 600) + "</a>";  // list items and links left open
+  std::string rows;
+  for (int i = 0; i < 130; ++i)
+    rows += "<tr><td><a href=/t>T" + std::to_string(i) + "</a>" + Repeat("<td><font color=red>c", 5);
+  std::string paragraphs = Repeat("<p><b>x", 700);
+  std::string page = "<ul>" + nav + "</ul><table>" + rows + "</table>" + paragraphs + "<!-->" +
+                     Repeat("<div>d</div>", 3000) + "<!--->" + "<div>last</div>";
+  auto tree = ParseDocument(page);
+  EXPECT_EQ(ElementsByTag(tree->Root(), "a").size(), 600u + 130u);
+  EXPECT_EQ(ElementsByTag(tree->Root(), "font").size(), 130u * 5);
+  EXPECT_EQ(ElementsByTag(tree->Root(), "td").size(), 130u * 6);
+  EXPECT_EQ(ElementsByTag(tree->Root(), "p").size(), 700u);
+  EXPECT_EQ(ElementsByTag(tree->Root(), "div").size(), 3001u) << "<!--> and <!---> are whole comments";
+  EXPECT_EQ(GuardMarkup(page).cut, false);
+}
+
+// Shapes whose cost grows faster than the page: the markup doing it is cut, the text stays.
+TEST(BadPages, BlowUpShapesAreBoundedAndKeepTheirText) {
+  std::string reopened = "<p>";
+  for (int i = 0; i < 500; ++i) reopened += "<font class=c" + std::to_string(i) + ">";
+  reopened += "</p>" + Repeat("<p>x</p>", 8000);
+  std::string attributes = "<div";
+  for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=" + std::to_string(i);
+  attributes += ">x</div>";
+  struct Case {
+    const char* name;
+    std::string page;
+    std::size_t text_length;
+  } cases[] = {
+      {"formatting reopened in every paragraph", reopened, 8000},
+      {"100,000 attributes", attributes, 1},
+      {"DIVs after <!-->", "<!-->" + Repeat("<div>", 40000) + "x", 1},
+      {"deep DIVs", Repeat("<div>", 300000) + "x", 1},
+      {"a million nodes", Repeat("<br>a", 1000000), 1000000},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(GuardMarkup(c.page).cut) << c.name;
+    auto tree = ParseDocument(c.page);
+    EXPECT_LE(tree->NodeCount(), GuardLimits{}.nodes + 8) << c.name;
+    EXPECT_EQ(TextContent(tree->Body()).size(), c.text_length) << c.name;
+    std::size_t attribute_count = 0;
+    WalkDescendants(tree->Root(), [&](const Node* node) {
+      attribute_count = std::max(attribute_count, node->attributes.size());
+      return true;
+    });
+    EXPECT_LE(attribute_count, GuardLimits{}.attributes_per_tag) << c.name;
+  }
+}
+
+TEST(BadPages, NoscriptHoldsTextAsWithScriptsOn) {
+  const char* page =
+      "<html><head><noscript><link rel=stylesheet href=a.css></noscript><title>t</title></head><body>"
+      "<noscript><div>\xE8\xAF\xB7\xE5\xBC\x80</div></noscript><div>010 \xE5\x8C\x97</div>"
+      "<NOSCRIPT><table><tr><td>no</td></tr></table></NOSCRIPT><table><tr><td>yes</td></tr></table></body></html>";
+  auto tree = ParseDocument(page);
+  std::vector<Node*> divs = ElementsByTag(tree->Root(), "div");
+  ASSERT_EQ(divs.size(), 1u);
+  EXPECT_EQ(TextContent(divs[0]), "010 \xE5\x8C\x97");
+  ASSERT_EQ(ElementsByTag(tree->Root(), "td").size(), 1u);
+  std::vector<Node*> noscripts = ElementsByTag(tree->Root(), "noscript");
+  ASSERT_EQ(noscripts.size(), 3u);
+  EXPECT_EQ(noscripts[0]->parent, tree->Head()) << "a NOSCRIPT in HEAD does not start the body";
+  EXPECT_EQ(ElementsByTag(tree->Root(), "title").size(), 1u);
+  EXPECT_EQ(OuterHtml(noscripts[1]), "<NOSCRIPT><div>\xE8\xAF\xB7\xE5\xBC\x80</div></NOSCRIPT>");
+  EXPECT_EQ(ElementsByTag(tree->Root(), "noframes").size(), 0u);
 }
 
 TEST(BadPages, GarbageAndBrokenMarkupParse) {

@@ -43,6 +43,17 @@ class BrowserTest : public ::testing::Test {
     return BrowserReadyState(control_);
   }
 
+  // Pumps messages until the condition holds or a limit far beyond any wait here passes.
+  template <class Condition>
+  bool Eventually(Condition condition) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < until) {
+      win32::ProcessPendingMessagesOnce();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+  }
+
   int DivCount() {
     AutomationObject divs = BrowserDocument(control_).ReadObject("body").ReadObject("all").Call("tags", {"div"}).ToObject();
     return static_cast<int>(divs.ReadNumber("length"));
@@ -93,6 +104,35 @@ TEST_F(BrowserTest, AHangingPageStaysLoadingAndANewNavigationSupersedesIt) {
   BrowserNavigate(control_, server_.Url("/ok.htm"));
   EXPECT_EQ(WaitForState(), kReadyStateComplete);
   EXPECT_EQ(DivCount(), 1);
+}
+
+TEST_F(BrowserTest, ANewNavigationEndsThePreviousTransfer) {
+  server_.Serve("/hang.htm", Hang());
+  server_.Serve("/ok.htm", Page("<html><body><div>ok</div></body></html>", 200));
+  // The server holds a hanging connection for ever; only the client's cancel closes it.
+  for (int i = 0; i < 3; ++i) {
+    BrowserNavigate(control_, server_.Url("/hang.htm"));
+    ASSERT_TRUE(Eventually([&] { return server_.OpenHangs() == 1; }));
+  }
+  BrowserNavigate(control_, server_.Url("/ok.htm"));
+  ASSERT_EQ(WaitForState(), kReadyStateComplete);
+  EXPECT_EQ(DivCount(), 1);
+  EXPECT_TRUE(Eventually([&] { return server_.OpenHangs() == 0; }));
+}
+
+TEST_F(BrowserTest, TheMainDocumentIsReadableWhileAFrameStillLoads) {
+  server_.Serve("/main.htm", Page("<html><body><div>main</div><iframe src=\"hang.htm\"></iframe></body></html>"));
+  server_.Serve("/hang.htm", Hang());
+  BrowserNavigate(control_, server_.Url("/main.htm"));
+  ASSERT_TRUE(Eventually([&] { return BrowserReadyState(control_) == kReadyStateInteractive; }));
+  EXPECT_EQ(DivCount(), 1);
+  EXPECT_EQ(BrowserDocument(control_).ReadText("readyState"), "interactive");
+  EXPECT_EQ(BrowserDocument(control_).ReadObject("frames").ReadNumber("length"), 1);
+  ASSERT_TRUE(Eventually([&] { return server_.OpenHangs() == 1; }));
+  EndBrowserLoads();  // the program's end: the frame's transfer ends, its thread is joined
+  EXPECT_TRUE(Eventually([&] { return server_.OpenHangs() == 0; }));
+  win32::ProcessPendingMessagesOnce();
+  EXPECT_EQ(BrowserReadyState(control_), kReadyStateInteractive);
 }
 
 TEST_F(BrowserTest, DocumentWindowAnswersGetObject) {

@@ -44,10 +44,13 @@ TEST(Serialize, AttributeQuotingAndVoidElements) {
       {"<p title=\"\">t</p>", "<P title=\"\">t</P>"},
       {"<p data-k=v1>t</p>", "<P data-k=\"v1\">t</P>"},
       {"<a href='/x?a=1&amp;b=\"2\"'>t</a>", "<A href=\"/x?a=1&amp;b=&quot;2&quot;\">t</A>"},
-      {"<p>a<br/>b<img src=i.gif><input type=text></p>", "<P>a<BR>b<IMG src=i.gif><INPUT type=text></P>"},
+      {"<p>a<br/>b<img src=i.gif><input type=text></p>", "<P>a<BR>b<IMG src=\"i.gif\"><INPUT type=text></P>"},
+      {"<img id=img3 src=photo1.jpg><form action=q.asp><td background=b.gif>", "<IMG id=img3 src=\"photo1.jpg\"><FORM action=\"q.asp\"></FORM>"},
       {"<p>x &lt; y &amp;&nbsp;z</p>", "<P>x &lt; y &amp;&nbsp;z</P>"},
       {"<pre>\n a\n  b</pre>", "<PRE> a\n  b</PRE>"},
-      {"<p>  one \n\t two  <b> three </b>  </p>", "<P>one two <B> three </B></P>"},
+      {"<p>  one \n\t two  <b> three </b>  </p>", "<P>one two <B>three</B></P>"},
+      {"<div>\n<strong>a<strong><br>b</strong>\n</strong>\n</div>", "<DIV><STRONG>a<STRONG><BR>b</STRONG></STRONG></DIV>"},
+      {"<div><span> <!-- c --> <b> x </b> </span> y <br> z</div>", "<DIV><SPAN><!-- c --><B>x </B></SPAN>y <BR>z</DIV>"},
   };
   for (const Case& c : cases) {
     auto tree = ParseDocument(c.source);
