@@ -37,6 +37,9 @@ class Display {
   // Reads pending user input into the message system; waits at most `timeout_ms` for some.
   virtual void PollInput(int /*timeout_ms*/) {}
   virtual void SetCursorShape(LPCSTR /*idc*/) {}
+  // Where the display shows a top-level window (screen pixels) and whether it is shown;
+  // false for a window it knows nothing of.
+  virtual bool ShownWindow(HWND, RECT* /*screen_rect*/, bool* /*visible*/) const { return false; }
 };
 
 Display& CurrentDisplay();
