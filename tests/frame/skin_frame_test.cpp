@@ -495,3 +495,23 @@ TEST_F(FrameTest, TheChooserIsShownAtTheScreenRectangleTheFrameGivesIt) {
 
 }  // namespace
 }  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+TEST_F(FrameTest, EachThumbnailIsTheWholeSkinFillingItsBox) {
+  Attach();
+  Click(kWidth - 20, 90);
+  HWND chooser = WindowHandle("SkinChooser");
+  ASSERT_NE(chooser, nullptr);
+  for (int i = 1; i <= 9; ++i) {
+    const PixelRect& box = Fg().Thumbnail(i).Rect;
+    for (int y : {box.y + 5, box.y + box.height / 2, box.y + box.height - 6}) {
+      const COLORREF seen = display::CaptureWindowPixel(chooser, box.x + 20, y);
+      EXPECT_FALSE(Near(seen, 0xFFFFFF, 40)) << "thumbnail " << i << " row " << y - box.y << std::hex << " " << seen;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frame_test
