@@ -152,6 +152,19 @@ void PressSkinButton(const PixelPoint& p) {
   SetUnselectedTabStates(0);
 }
 
+// Another window took the mouse (or it was released without a release over the frame): a
+// title button held down goes back to normal without running its action.
+void HandleCaptureLost(HWND taker) {
+  SkinFrameGlobals& g = Fg();
+  if (taker == g.FrameState.Window) return;
+  for (int slot = 1; slot <= 5; ++slot) {
+    if (g.Button(slot).State != 2) continue;
+    g.Button(slot).State = 0;
+    DrawTitleButton(slot, 255);
+  }
+  g.PressMissed = 1;
+}
+
 void HandleMouseLeave() {
   SkinFrameGlobals& g = Fg();
   for (int i = 1; i <= g.PageCount; ++i) {
@@ -203,6 +216,7 @@ LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wparam, LPARA
     case WM_LBUTTONDOWN: HandleMouseDown(x, y); break;
     case WM_LBUTTONUP: HandleMouseUp(x, y); break;
     case WM_MOUSELEAVE: HandleMouseLeave(); break;
+    case WM_CAPTURECHANGED: HandleCaptureLost(reinterpret_cast<HWND>(lparam)); break;
     default: break;
   }
   return g.FrameHook.CallOriginal(window, message, wparam, lparam);
@@ -283,12 +297,16 @@ void HandleMouseMove(int x, int y) {
 void FadeStep() {
   if (!FrameReady()) return;
   SkinFrameGlobals& g = Fg();
+  bool fading = false;
   for (int slot = 1; slot <= 3; ++slot) {
     if (g.Button(slot).State != 1) continue;
+    fading = true;
     if (g.FadeAlpha > 255) KillTimer(g.FrameState.Window, kFadeTimerId);
     g.FadeAlpha += 5;
     DrawTitleButton(slot, g.FadeAlpha);
   }
+  // Nothing left to fade in (a hover of slot 4 or 5, or one that ended early): an idle frame runs no timer.
+  if (!fading) KillTimer(g.FrameState.Window, kFadeTimerId);
 }
 
 void HandleMouseDown(int x, int y) {
@@ -298,6 +316,8 @@ void HandleMouseDown(int x, int y) {
   PressTabs(p);
   PressSkinButton(p);
   HWND window = g.FrameState.Window;
+  // A press on the frame's own items keeps the mouse until its release, wherever that lands.
+  if (g.PressMissed == 0) SetCapture(window);
   if (g.PressMissed == 1 && g.ResizeZone == DefaultZone()) {
     WithOutlineDragging([&] { SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, 0); });
   } else if (g.FrameState.Resizable == 1 && !g.ResizeZone.empty() && g.ResizeZone != DefaultZone()) {
@@ -310,13 +330,17 @@ void HandleMouseDown(int x, int y) {
 
 void HandleMouseUp(int x, int y) {
   SkinFrameGlobals& g = Fg();
+  int released = 0;
   for (int slot = 1; slot <= 5; ++slot) {
     TitleButton& button = g.Button(slot);
     if (button.State != 2) continue;
     button.State = 0;
     DrawTitleButton(slot, 255);
-    if (PointInRect(button.Rect, {x, y})) RunButtonAction(slot);
+    released = slot;
     break;
   }
+  // The mouse goes back before the action runs: an action may end the program or open a box.
+  if (GetCapture() == g.FrameState.Window) ReleaseCapture();
+  if (released != 0 && PointInRect(g.Button(released).Rect, {x, y})) RunButtonAction(released);
   if (SkinFrameState != nullptr) Fg().PressMissed = 1;
 }

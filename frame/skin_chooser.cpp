@@ -250,9 +250,25 @@ void PressSwatches(const PixelPoint& p) {
   }
 }
 
+// Whether a point lies on one of the items the chooser shows now.
+bool OnChooserItem(const PixelPoint& p) {
+  SkinFrameGlobals& g = Fg();
+  for (const ChooserTab& tab : g.ChooserTabs)
+    if (PointInRect(tab.Rect, p)) return true;
+  if (g.ChooserTabAt(1).State == 2)
+    for (const SkinThumbnail& thumbnail : g.SkinThumbnails)
+      if (PointInRect(thumbnail.Rect, p)) return true;
+  if (g.ChooserTabAt(2).State == 2)
+    for (const ColorSwatch& swatch : g.ColorSwatches)
+      if (PointInRect(swatch.Rect, p)) return true;
+  return false;
+}
+
 void ChooserMouseDown(int x, int y) {
   SkinFrameGlobals& g = Fg();
   const PixelPoint p{x, y};
+  // A press on an item keeps the mouse until its release, as the frame's own items do.
+  if (OnChooserItem(p)) SetCapture(ChooserWindow());
   if (g.ChooserTabAt(1).State == 2) PressThumbnails(p);
   if (PointInRect(g.ChooserTabAt(1).Rect, p) && g.ChooserTabAt(1).State != 2) {
     g.ChooserTabAt(1).State = 2;
@@ -278,6 +294,9 @@ LRESULT CALLBACK ChooserWindowProc(HWND window, UINT message, WPARAM wparam, LPA
       break;
     case WM_MOUSEMOVE: ChooserMouseMove(LowWord(lparam), HighWord(lparam)); break;
     case WM_LBUTTONDOWN: ChooserMouseDown(LowWord(lparam), HighWord(lparam)); break;
+    case WM_LBUTTONUP:
+      if (GetCapture() == window) ReleaseCapture();
+      break;
     default: break;
   }
   return g.ChooserHook.CallOriginal(window, message, wparam, lparam);

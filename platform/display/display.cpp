@@ -32,6 +32,29 @@ void UseHeadlessDisplay(int screen_w, int screen_h) {
 
 void ReplaceDisplay(std::unique_ptr<Display> display) { current() = std::move(display); }
 
+void HeadlessDisplay::WindowCreated(HWND hwnd) {
+  win32::Window* window = win32::FindWindowRecord(hwnd);
+  shown_[hwnd] = Shown{window ? window->rect : RECT{}, false};
+}
+
+void HeadlessDisplay::WindowShown(HWND hwnd, bool visible) {
+  auto it = shown_.find(hwnd);
+  if (it != shown_.end()) it->second.visible = visible;
+}
+
+void HeadlessDisplay::WindowMoved(HWND hwnd, const RECT& screen_rect) {
+  auto it = shown_.find(hwnd);
+  if (it != shown_.end()) it->second.rect = screen_rect;
+}
+
+bool HeadlessDisplay::ShownWindow(HWND hwnd, RECT* screen_rect, bool* visible) const {
+  auto it = shown_.find(hwnd);
+  if (it == shown_.end()) return false;
+  if (screen_rect) *screen_rect = it->second.rect;
+  if (visible) *visible = it->second.visible;
+  return true;
+}
+
 bool CaptureWindowPixels(HWND top, std::vector<uint32_t>* pixels, int* width, int* height) {
   cairo_surface_t* surface = win32::GetWindowSurface(top);
   win32::Window* window = win32::FindWindowRecord(top);

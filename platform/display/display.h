@@ -43,6 +43,9 @@ class Display {
   virtual void SetClipboardText(const std::string& /*utf8*/) {}
   // False when the desktop clipboard holds no text.
   virtual bool ClipboardText(std::string* /*utf8*/) { return false; }
+  // Where the display shows a top-level window (screen pixels) and whether it is shown;
+  // false for a window it knows nothing of.
+  virtual bool ShownWindow(HWND, RECT* /*screen_rect*/, bool* /*visible*/) const { return false; }
 };
 
 Display& CurrentDisplay();

@@ -1,6 +1,7 @@
 // Pixels in memory only: the windows' kept surfaces are what is "shown".
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "platform/display/display.h"
@@ -13,9 +14,21 @@ class HeadlessDisplay : public Display {
   int ScreenWidth() const override { return width_; }
   int ScreenHeight() const override { return height_; }
 
+  // It shows each window where and as the window system last said.
+  void WindowCreated(HWND hwnd) override;
+  void WindowDestroyed(HWND hwnd) override { shown_.erase(hwnd); }
+  void WindowShown(HWND hwnd, bool visible) override;
+  void WindowMoved(HWND hwnd, const RECT& screen_rect) override;
+  bool ShownWindow(HWND hwnd, RECT* screen_rect, bool* visible) const override;
+
  private:
+  struct Shown {
+    RECT rect{};
+    bool visible = false;
+  };
   int width_;
   int height_;
+  std::map<HWND, Shown> shown_;
 };
 
 // Installs a display of the layer's own making (the SDL display uses it).

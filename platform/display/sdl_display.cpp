@@ -3,8 +3,10 @@
 #include <SDL_shape.h>
 
 #include <chrono>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/headless_display.h"
@@ -51,6 +53,9 @@ class SdlDisplay : public Display {
   }
 
   bool Open(std::string* why_not) {
+    // Window surfaces straight to the X server: the accelerated path makes each window anew
+    // on its first surface, which forgets the new window's place and shape.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (why_not) *why_not = std::string("SDL video could not start: ") + SDL_GetError();
       return false;
@@ -76,14 +81,26 @@ class SdlDisplay : public Display {
   int ScreenWidth() const override { return width_; }
   int ScreenHeight() const override { return height_; }
 
+  // Every window is made shapeable from the start, so a region set before or after the first
+  // show needs no second window; where shapes are not supported it is a plain window.
   void WindowCreated(HWND hwnd) override {
     win32::Window* window = win32::FindWindowRecord(hwnd);
     if (!window || windows_.count(hwnd)) return;
+    const std::string title = codepage::GbkToUtf8(window->text);
     int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
-    SDL_Window* sdl = SDL_CreateWindow(codepage::GbkToUtf8(window->text).c_str(), window->rect.left, window->rect.top, w, h,
-                                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    bool shaped = true;
+    SDL_Window* sdl = SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!sdl) {
+      shaped = false;
+      sdl = SDL_CreateWindow(title.c_str(), window->rect.left, window->rect.top, w, h,
+                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    }
     if (!sdl) return;
-    windows_[hwnd] = Entry{sdl, true};
+    Entry& entry = windows_[hwnd];
+    entry.sdl = sdl;
+    entry.shaped = shaped;
+    Place(*window, entry);
   }
 
   void WindowDestroyed(HWND hwnd) override {
@@ -94,42 +111,46 @@ class SdlDisplay : public Display {
   }
 
   void WindowShown(HWND hwnd, bool visible) override {
-    if (Entry* entry = Find(hwnd)) {
-      if (visible) SDL_ShowWindow(entry->sdl);
-      else SDL_HideWindow(entry->sdl);
-      entry->dirty = true;
+    Entry* entry = Find(hwnd);
+    win32::Window* window = win32::FindWindowRecord(hwnd);
+    if (!entry || !window) return;
+    if (!visible) {
+      SDL_HideWindow(entry->sdl);
+      return;
     }
+    Place(*window, *entry);
+    SDL_ShowWindow(entry->sdl);
+    // Mapping may reset what an unmapped window was told; say it again.
+    Place(*window, *entry);
+    entry->dirty = true;
   }
 
-  void WindowMoved(HWND hwnd, const RECT& r) override {
-    if (Entry* entry = Find(hwnd)) {
-      SDL_SetWindowPosition(entry->sdl, r.left, r.top);
-      SDL_SetWindowSize(entry->sdl, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
-      if (entry->shaped) ApplyShape(hwnd, *entry);
-      entry->dirty = true;
-    }
+  void WindowMoved(HWND hwnd, const RECT&) override {
+    Entry* entry = Find(hwnd);
+    win32::Window* window = win32::FindWindowRecord(hwnd);
+    if (!entry || !window) return;
+    Place(*window, *entry);
+    entry->dirty = true;
   }
 
-  // A window region becomes the SDL window's shape; the window is made anew as a shaped one.
   void WindowRegionChanged(HWND hwnd) override {
     Entry* entry = Find(hwnd);
     win32::Window* window = win32::FindWindowRecord(hwnd);
     if (!entry || !window) return;
-    if (!entry->shaped && window->window_region) {
-      int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
-      SDL_Window* shaped = SDL_CreateShapedWindow(codepage::GbkToUtf8(window->text).c_str(), static_cast<unsigned>(std::max<LONG>(0, window->rect.left)),
-                                                  static_cast<unsigned>(std::max<LONG>(0, window->rect.top)),
-                                                  static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                                  SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-      if (!shaped) return;  // no shape support: the window stays rectangular
-      SDL_DestroyWindow(entry->sdl);
-      entry->sdl = shaped;
-      entry->shaped = true;
-      SDL_SetWindowPosition(shaped, window->rect.left, window->rect.top);
-      if (window->style & WS_VISIBLE) SDL_ShowWindow(shaped);
-    }
-    if (entry->shaped) ApplyShape(hwnd, *entry);
+    entry->shape_stale = true;
+    Place(*window, *entry);
     entry->dirty = true;
+  }
+
+  bool ShownWindow(HWND hwnd, RECT* screen_rect, bool* visible) const override {
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return false;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(it->second.sdl, &x, &y);
+    SDL_GetWindowSize(it->second.sdl, &w, &h);
+    if (screen_rect) *screen_rect = RECT{x, y, x + w, y + h};
+    if (visible) *visible = (SDL_GetWindowFlags(it->second.sdl) & SDL_WINDOW_SHOWN) != 0;
+    return true;
   }
 
   void WindowStateChanged(HWND hwnd, ShowState state) override {
@@ -183,6 +204,7 @@ class SdlDisplay : public Display {
       Handle(event);
       got = SDL_PollEvent(&event);
     }
+    FollowSystemMoves();
   }
 
   bool HasDesktopClipboard() const override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
@@ -217,22 +239,40 @@ class SdlDisplay : public Display {
   bool last_poll_had_input_ = false;
 
   struct Entry {
-    SDL_Window* sdl;
-    bool dirty;
-    bool shaped = false;
+    SDL_Window* sdl = nullptr;
+    bool dirty = true;
+    bool shaped = false;       // made as a shapeable window
+    bool shape_stale = true;   // the window's region (or its size) changed since the last shape
+    bool moved_by_system = false;  // the window manager reported a move since the last poll
   };
 
-  static void ApplyShape(HWND hwnd, Entry& entry) {
-    win32::Window* window = win32::FindWindowRecord(hwnd);
-    if (!window) return;
-    int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
+  // Brings the SDL window to where and how the window system has it: size, shape, then the
+  // position last, since resizing a shaped window parks it off screen until it is placed.
+  void Place(const win32::Window& window, Entry& entry) {
+    const int w = std::max(1, win32::ClientWidth(window)), h = std::max(1, win32::ClientHeight(window));
+    int shown_w = 0, shown_h = 0;
+    SDL_GetWindowSize(entry.sdl, &shown_w, &shown_h);
+    if (shown_w != w || shown_h != h) {
+      SDL_SetWindowSize(entry.sdl, w, h);
+      entry.shape_stale = true;
+    }
+    if (entry.shaped && entry.shape_stale) {
+      ApplyShape(window, entry, w, h);
+      entry.shape_stale = false;
+    }
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(entry.sdl, &x, &y);
+    if (x != window.rect.left || y != window.rect.top) SDL_SetWindowPosition(entry.sdl, window.rect.left, window.rect.top);
+  }
+
+  static void ApplyShape(const win32::Window& window, Entry& entry, int w, int h) {
     SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!mask) return;
-    if (!window->window_region) {
+    if (!window.window_region) {
       SDL_FillRect(mask, nullptr, 0xFFFFFFFFu);
     } else {
       SDL_FillRect(mask, nullptr, 0);
-      for (const RECT& r : window->window_region->Rects()) {
+      for (const RECT& r : window.window_region->Rects()) {
         SDL_Rect part{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
                       static_cast<int>(r.bottom - r.top)};
         SDL_FillRect(mask, &part, 0xFFFFFFFFu);
@@ -243,6 +283,26 @@ class SdlDisplay : public Display {
     mode.parameters.binarizationCutoff = 128;
     SDL_SetWindowShape(entry.sdl, mask, &mode);
     SDL_FreeSurface(mask);
+  }
+
+  // A window the window manager moved (or placed on mapping) is where it now is: the window
+  // system takes that position, so hit-testing and screen coordinates match what is seen.
+  void FollowSystemMoves() {
+    std::vector<HWND> moved;
+    for (auto& [hwnd, entry] : windows_) {
+      if (!entry.moved_by_system) continue;
+      entry.moved_by_system = false;
+      if (SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_SHOWN) moved.push_back(hwnd);
+    }
+    for (HWND hwnd : moved) {
+      Entry* entry = Find(hwnd);
+      win32::Window* window = win32::FindWindowRecord(hwnd);
+      if (!entry || !window) continue;
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(entry->sdl, &x, &y);
+      if (x == window->rect.left && y == window->rect.top) continue;
+      SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
   }
 
   Entry* Find(HWND hwnd) {
@@ -256,14 +316,11 @@ class SdlDisplay : public Display {
     return nullptr;
   }
 
-  // Screen position of a point given in an SDL window's coordinates.
+  // Screen position of a point given in an SDL window's coordinates: the SDL window shows
+  // the top-level window's client area, so its point (x, y) is that window's client point.
   POINT ScreenPoint(Uint32 sdl_id, int x, int y) {
-    for (auto& [hwnd, entry] : windows_) {
-      if (SDL_GetWindowID(entry.sdl) != sdl_id) continue;
-      int wx = 0, wy = 0;
-      SDL_GetWindowPosition(entry.sdl, &wx, &wy);
-      return POINT{wx + x, wy + y};
-    }
+    if (win32::Window* window = win32::FindWindowRecord(WindowOf(sdl_id)))
+      return POINT{window->rect.left + x, window->rect.top + y};
     int gx = 0, gy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     return POINT{gx, gy};
@@ -307,6 +364,8 @@ class SdlDisplay : public Display {
           if (HWND hwnd = WindowOf(event.window.windowID)) win32::InjectClose(hwnd);
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (Entry* entry = Find(WindowOf(event.window.windowID))) entry->dirty = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+          if (Entry* entry = Find(WindowOf(event.window.windowID))) entry->moved_by_system = true;
         }
         break;
       default:

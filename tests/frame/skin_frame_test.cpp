@@ -405,3 +405,122 @@ TEST_F(FrameTest, WhileTheChooserIsOpenTabsShowNoHover) {
 
 }  // namespace
 }  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+int close_runs = 0;
+void CountClose() { ++close_runs; }
+
+TEST_F(FrameTest, APressOnATitleButtonKeepsTheMouseUntilItsReleaseWhereverThatLands) {
+  Attach();
+  AddPage("A");
+  frame_.SelectPage("A");
+  frame_.SetCloseHandler(CountClose);
+  close_runs = 0;
+  const POINT close = CloseButtonCentre();
+  const POINT off_the_button[] = {{300, 300}, {kWidth + 80, 200}};  // over the page; off the window
+  for (const POINT& at : off_the_button) {
+    Press(close.x, close.y);
+    EXPECT_EQ(Fg().Button(1).State, 2);
+    EXPECT_EQ(GetCapture(), window_);
+    Move(at.x, at.y);
+    Release(at.x, at.y);
+    EXPECT_EQ(Fg().Button(1).State, 0) << at.x;
+    EXPECT_EQ(GetCapture(), nullptr) << at.x;
+    EXPECT_EQ(close_runs, 0) << at.x;
+  }
+  Click(close.x, close.y);  // still a close button, not the start of a window move
+  EXPECT_EQ(close_runs, 1);
+  EXPECT_TRUE(ProgramEnded());
+}
+
+TEST_F(FrameTest, APressCancelledByCaptureLossReturnsTheButtonToNormal) {
+  frame_.Attach(window_, "", kWidth, kHeight, true, false, false, false, false, 5, {});
+  frame_.SetMaximizeHandler(CountMaximize);
+  maximize_runs = 0;
+  const POINT maximize{kWidth - 73 + 12, 12};
+  HWND other = AddPage("other");
+  Press(maximize.x, maximize.y);
+  ASSERT_EQ(Fg().Button(2).State, 2);
+  SetCapture(other);
+  EXPECT_EQ(Fg().Button(2).State, 0);
+  ReleaseCapture();
+  Release(maximize.x, maximize.y);
+  EXPECT_EQ(maximize_runs, 0) << "a cancelled press runs nothing";
+  Click(maximize.x, maximize.y);
+  EXPECT_EQ(maximize_runs, 1) << "the next press is a press again";
+}
+
+TEST_F(FrameTest, TheFadeTimerStopsOnceNoButtonFades) {
+  struct HoverCase {
+    const char* what;
+    POINT hover;
+    POINT then;  // where the mouse goes before the next tick
+  };
+  const HoverCase cases[] = {
+      {"an empty slot 4", {kWidth - 123 + 12, 12}, {kWidth - 123 + 12, 12}},
+      {"the close button, left early", {kWidth - 30, 12}, {300, 50}},
+  };
+  Attach();
+  for (const HoverCase& c : cases) {
+    Move(c.hover.x, c.hover.y);
+    Move(c.then.x, c.then.y);
+    FadeStep();  // the next tick
+    EXPECT_FALSE(KillTimer(window_, kFadeTimerId)) << c.what << ": the timer is still running";
+    Move(300, 50);
+  }
+  Move(kWidth - 30, 12);
+  for (int tick = 0; tick < 60; ++tick) FadeStep();  // a fade that runs to its end
+  EXPECT_EQ(Fg().Button(1).State, 1);
+  EXPECT_FALSE(KillTimer(window_, kFadeTimerId));
+}
+
+TEST_F(FrameTest, TheChooserIsShownAtTheScreenRectangleTheFrameGivesIt) {
+  Attach();
+  Click(kWidth - 20, 90);
+  HWND chooser = WindowHandle("SkinChooser");
+  ASSERT_NE(chooser, nullptr);
+  RECT shown{};
+  bool visible = false;
+  ASSERT_TRUE(display::CurrentDisplay().ShownWindow(chooser, &shown, &visible));
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(shown.left, kLeft + kWidth - 223);
+  EXPECT_EQ(shown.top, kTop + 99);
+  EXPECT_EQ(shown.right - shown.left, 218);
+  EXPECT_EQ(shown.bottom - shown.top, 173);
+  // Its items keep the mouse from press to release too.
+  POINT thumbnail{6 + 10, 76 + 10};
+  ClientToScreen(chooser, &thumbnail);
+  win32::InjectMouse(win32::MouseAction::move, thumbnail.x, thumbnail.y);
+  win32::InjectMouse(win32::MouseAction::down, thumbnail.x, thumbnail.y);
+  Pump();
+  EXPECT_EQ(GetCapture(), chooser);
+  win32::InjectMouse(win32::MouseAction::up, 20, 20);
+  Pump();
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(Fg().CurrentSkin.Number, 4);
+}
+
+}  // namespace
+}  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+TEST_F(FrameTest, EachThumbnailIsTheWholeSkinFillingItsBox) {
+  Attach();
+  Click(kWidth - 20, 90);
+  HWND chooser = WindowHandle("SkinChooser");
+  ASSERT_NE(chooser, nullptr);
+  for (int i = 1; i <= 9; ++i) {
+    const PixelRect& box = Fg().Thumbnail(i).Rect;
+    for (int y : {box.y + 5, box.y + box.height / 2, box.y + box.height - 6}) {
+      const COLORREF seen = display::CaptureWindowPixel(chooser, box.x + 20, y);
+      EXPECT_FALSE(Near(seen, 0xFFFFFF, 40)) << "thumbnail " << i << " row " << y - box.y << std::hex << " " << seen;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frame_test
