@@ -5,6 +5,7 @@
 
 #include "platform/gdiplus/decode_internal.h"
 #include "platform/gdiplus/gdiplus_objects.h"
+#include "platform/gdiplus/metafile_player.h"
 
 using gdiplus::Brush;
 using gdiplus::Graphics;
@@ -96,6 +97,7 @@ Status DrawImageMapped(GpGraphics* graphics, GpImage* image, const cairo_matrix_
   sx *= scale, sy *= scale, sw *= scale, sh *= scale;
   cairo_matrix_t check = to;
   if (sw == 0 || sh == 0 || cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return Ok;  // nothing to cover
+  if (img->metafile) return gdiplus_metafile::DrawMetafile(*g, *img->metafile, to, sx, sy, sw, sh);
 
   cairo_surface_t* pixels = img->Surface();
   cairo_surface_t* adjusted = nullptr;

@@ -398,9 +398,84 @@ enum DriverStringOptions {
   DriverStringOptionsRealizedAdvance = 4,
   DriverStringOptionsLimitSubpixel = 8
 };
+// Record types as enumeration hands them out: EMF records under their own numbers, EMF+
+// records from GDIP_EMFPLUS_RECORD_BASE, WMF functions offset by GDIP_WMF_RECORD_BASE.
 using EmfPlusRecordType = INT;
+#define GDIP_EMFPLUS_RECORD_BASE 0x00004000
+#define GDIP_WMF_RECORD_BASE 0x00010000
 using EnumerateMetafileProc = BOOL (*)(EmfPlusRecordType type, UINT flags, UINT size, const BYTE* data,
                                        VOID* callback_data);
+
+enum MetafileType {
+  MetafileTypeInvalid = 0,
+  MetafileTypeWmf = 1,
+  MetafileTypeWmfPlaceable = 2,
+  MetafileTypeEmf = 3,
+  MetafileTypeEmfPlusOnly = 4,
+  MetafileTypeEmfPlusDual = 5
+};
+
+struct RECTL {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+struct SIZEL {
+  LONG cx;
+  LONG cy;
+};
+
+#pragma pack(push, 2)
+struct METAHEADER {
+  WORD mtType;
+  WORD mtHeaderSize;
+  WORD mtVersion;
+  DWORD mtSize;
+  WORD mtNoObjects;
+  DWORD mtMaxRecord;
+  WORD mtNoParameters;
+};
+#pragma pack(pop)
+
+struct ENHMETAHEADER3 {
+  DWORD iType;
+  DWORD nSize;
+  RECTL rclBounds;
+  RECTL rclFrame;
+  DWORD dSignature;
+  DWORD nVersion;
+  DWORD nBytes;
+  DWORD nRecords;
+  WORD nHandles;
+  WORD sReserved;
+  DWORD nDescription;
+  DWORD offDescription;
+  DWORD nPalEntries;
+  SIZEL szlDevice;
+  SIZEL szlMillimeters;
+};
+
+// What a metafile's header says, with its bounds in pixels of the reference device.
+struct MetafileHeader {
+  MetafileType Type;
+  UINT Size;
+  UINT Version;
+  UINT EmfPlusFlags;
+  REAL DpiX;
+  REAL DpiY;
+  INT X;
+  INT Y;
+  INT Width;
+  INT Height;
+  union {
+    METAHEADER WmfHeader;
+    ENHMETAHEADER3 EmfHeader;
+  };
+  INT EmfPlusHeaderSize;
+  INT LogicalDpiX;
+  INT LogicalDpiY;
+};
 
 struct ImageCodecInfo {
   CLSID Clsid;
@@ -748,7 +823,8 @@ Status WINAPI GdipDeleteCachedBitmap(GpCachedBitmap* cached);
 // Drawn at (x, y) from the origin, through no transform but the translation.
 Status WINAPI GdipDrawCachedBitmap(GpGraphics* graphics, GpCachedBitmap* cached, INT x, INT y);
 
-// Metafile enumeration. No image here is a metafile, so each answers InvalidParameter.
+// Metafile enumeration: the record routine gets every record in order (the EMF+ records of a
+// comment in place of the comment) until it answers FALSE.
 #define TAVREL_ENUMERATE_METAFILE(name, ...)                                                              \
   Status WINAPI name(GpGraphics* graphics, const GpMetafile* metafile, __VA_ARGS__, EnumerateMetafileProc callback, \
                      VOID* callback_data, const GpImageAttributes* attributes)
@@ -771,6 +847,13 @@ TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileSrcRectDestPoints, const PointF* 
 TAVREL_ENUMERATE_METAFILE(GdipEnumerateMetafileSrcRectDestPointsI, const Point* destination, INT count,
                           const Rect& source, Unit unit);
 #undef TAVREL_ENUMERATE_METAFILE
+// Plays one record handed to an enumeration's record routine, onto that enumeration's
+// graphics; WrongState outside an enumeration of the metafile.
+Status WINAPI GdipPlayMetafileRecord(const GpMetafile* metafile, EmfPlusRecordType type, UINT flags, UINT size,
+                                     const BYTE* data);
+Status WINAPI GdipGetMetafileHeaderFromMetafile(GpMetafile* metafile, MetafileHeader* header);
+Status WINAPI GdipGetMetafileHeaderFromFile(const WCHAR* filename, MetafileHeader* header);
+Status WINAPI GdipGetMetafileHeaderFromStream(IStream* stream, MetafileHeader* header);
 
 // Matrices
 Status WINAPI GdipCreateMatrix(GpMatrix** matrix);

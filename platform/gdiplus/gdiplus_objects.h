@@ -16,6 +16,12 @@
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
+namespace gdiplus_metafile {
+struct Metafile;
+int MetafileWidth(const Metafile& metafile);
+int MetafileHeight(const Metafile& metafile);
+}  // namespace gdiplus_metafile
+
 namespace gdiplus {
 
 enum class Kind {
@@ -167,10 +173,12 @@ struct Image : Object {
     std::vector<cairo_surface_t*> pages;  // held references
   };
   std::unique_ptr<PendingSave> pending_save;
+  // Set for metafiles: their records and header. The frame is then only a picture of it.
+  std::shared_ptr<const gdiplus_metafile::Metafile> metafile;
 
   cairo_surface_t* Surface() const { return decoded.frames[active_frame].surface; }
-  int Width() const { return cairo_image_surface_get_width(Surface()); }
-  int Height() const { return cairo_image_surface_get_height(Surface()); }
+  int Width() const { return metafile ? gdiplus_metafile::MetafileWidth(*metafile) : cairo_image_surface_get_width(Surface()); }
+  int Height() const { return metafile ? gdiplus_metafile::MetafileHeight(*metafile) : cairo_image_surface_get_height(Surface()); }
 };
 
 struct FontFamily : Object {

@@ -7,6 +7,7 @@
 
 #include "platform/gdiplus/decode_internal.h"
 #include "platform/gdiplus/gdiplus_objects.h"
+#include "platform/gdiplus/metafile_image.h"
 
 namespace {
 constexpr GUID MakeFormat(std::uint32_t first) {
@@ -71,6 +72,7 @@ PixelFormat PixelFormatOf(const DecodedImage& decoded) {
 }
 
 std::unique_ptr<Image> ImageFromBytes(const std::uint8_t* data, std::size_t size, Status* status) {
+  if (gdiplus_metafile::LooksLikeMetafile(data, size)) return gdiplus_metafile::MetafileImage(data, size, status);
   auto image = std::make_unique<Image>();
   if (gdiplus_decode::SniffImageKind(data, size) == ImageKind::Unknown) {
     *status = UnknownImageFormat;
@@ -143,6 +145,7 @@ std::unique_ptr<Image> CloneOf(const Image& source) {
   clone->flags = source.flags;
   clone->active_frame = source.active_frame;
   clone->palette_block = source.palette_block;
+  clone->metafile = source.metafile;
   return clone;
 }
 
@@ -326,7 +329,7 @@ Status WINAPI Gdiplus::DllExports::GdipDisposeImage(GpImage* image) { return gdi
 TAVREL_IMAGE_GETTER(GdipGetImageWidth, UINT, static_cast<UINT>(held->Width()))
 TAVREL_IMAGE_GETTER(GdipGetImageHeight, UINT, static_cast<UINT>(held->Height()))
 TAVREL_IMAGE_GETTER(GdipGetImageRawFormat, GUID, held->raw_format)
-TAVREL_IMAGE_GETTER(GdipGetImageType, ImageType, ImageTypeBitmap)
+TAVREL_IMAGE_GETTER(GdipGetImageType, ImageType, held->metafile ? ImageTypeMetafile : ImageTypeBitmap)
 TAVREL_IMAGE_GETTER(GdipGetImagePixelFormat, PixelFormat, held->pixel_format)
 TAVREL_IMAGE_GETTER(GdipGetImageFlags, UINT, held->flags)
 TAVREL_IMAGE_GETTER(GdipGetImageHorizontalResolution, REAL, static_cast<REAL>(held->decoded.dpi_x))
@@ -340,6 +343,7 @@ Status WINAPI Gdiplus::DllExports::GdipGetImageBounds(GpImage* image, GpRectF* r
   Image* held = Live<Image>(image);
   if (held == nullptr || rect == nullptr || unit == nullptr) return InvalidParameter;
   *rect = RectF{0, 0, static_cast<REAL>(held->Width()), static_cast<REAL>(held->Height())};
+  if (held->metafile) rect->X = static_cast<REAL>(held->metafile->x), rect->Y = static_cast<REAL>(held->metafile->y);
   *unit = UnitPixel;
   return Ok;
 }
@@ -347,7 +351,8 @@ Status WINAPI Gdiplus::DllExports::GdipGetImageBounds(GpImage* image, GpRectF* r
 Status WINAPI Gdiplus::DllExports::GdipGetImageDimension(GpImage* image, REAL* width, REAL* height) {
   Image* held = Live<Image>(image);
   if (held == nullptr || width == nullptr || height == nullptr) return InvalidParameter;
-  // Bitmaps report their size in pixels.
+  // Bitmaps report their size in pixels, metafiles in hundredths of a millimetre.
+  if (held->metafile) return gdiplus_metafile::PhysicalSize(*held->metafile, width, height), Ok;
   *width = static_cast<REAL>(held->Width());
   *height = static_cast<REAL>(held->Height());
   return Ok;

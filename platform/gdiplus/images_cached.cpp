@@ -1,4 +1,4 @@
-// Source rectangles at their own size, cached bitmaps, and metafile enumeration.
+// Source rectangles at their own size, and cached bitmaps.
 #include "platform/gdiplus/gdiplus_objects.h"
 
 using gdiplus::Live;
@@ -56,32 +56,3 @@ Status WINAPI Gdiplus::DllExports::GdipDrawCachedBitmap(GpGraphics* graphics, Gp
   g->EndDraw();
   return Ok;
 }
-
-namespace {
-
-Status NoMetafile(GpGraphics* graphics, const GpMetafile* metafile, EnumerateMetafileProc callback) {
-  if (Live<gdiplus::Graphics>(graphics) == nullptr || callback == nullptr) return InvalidParameter;
-  (void)metafile;
-  return InvalidParameter;
-}
-
-}  // namespace
-
-#define TAVREL_NO_METAFILE(name, ...)                                                                          \
-  Status WINAPI Gdiplus::DllExports::name(GpGraphics* graphics, const GpMetafile* metafile, __VA_ARGS__,      \
-                                          EnumerateMetafileProc callback, VOID*, const GpImageAttributes*) {  \
-    return NoMetafile(graphics, metafile, callback);                                                          \
-  }
-TAVREL_NO_METAFILE(GdipEnumerateMetafileDestPoint, const PointF&)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileDestPointI, const Point&)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileDestRect, const RectF&)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileDestRectI, const Rect&)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileDestPoints, const PointF*, INT)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileDestPointsI, const Point*, INT)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileSrcRectDestPoint, const PointF&, const RectF&, Unit)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileSrcRectDestPointI, const Point&, const Rect&, Unit)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileSrcRectDestRect, const RectF&, const RectF&, Unit)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileSrcRectDestRectI, const Rect&, const Rect&, Unit)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileSrcRectDestPoints, const PointF*, INT, const RectF&, Unit)
-TAVREL_NO_METAFILE(GdipEnumerateMetafileSrcRectDestPointsI, const Point*, INT, const Rect&, Unit)
-#undef TAVREL_NO_METAFILE
