@@ -108,17 +108,9 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     cairo_surface_destroy(surface);
     return false;
   }
-  if (out.has_alpha) {
-    for (int y = 0; y < height; ++y) {
-      std::uint32_t* row = SurfaceRow(surface, y);
-      for (int x = 0; x < width; ++x) {
-        std::uint32_t p = row[x];
-        unsigned a = p >> 24;
-        if (a != 255) row[x] = PremultipliedPixel((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, a);
-      }
-    }
-  }
-  out.frames.push_back({surface, 0});
+  std::vector<std::uint32_t> straight;
+  if (out.has_alpha) straight = PremultiplyInPlace(surface);
+  out.frames.push_back({surface, 0, std::move(straight)});
   return true;
 }
 
