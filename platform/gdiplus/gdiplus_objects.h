@@ -172,6 +172,14 @@ struct Image : Object {
     std::vector<SavedPage> pages;
   };
   std::unique_ptr<PendingSave> pending_save;
+  // Pixels lent out by GdipBitmapLockBits: the area, how, and our buffer if the caller gave none.
+  struct Lock {
+    Rect area{};
+    UINT flags = 0;
+    PixelFormat format = 0;
+    std::vector<std::uint8_t> buffer;
+  };
+  std::unique_ptr<Lock> lock;
 
   cairo_surface_t* Surface() const { return decoded.frames[active_frame].surface; }
   // Straight pixels are kept for formats whose alpha is not premultiplied.

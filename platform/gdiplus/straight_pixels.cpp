@@ -1,7 +1,10 @@
 // Bitmap pixels one by one, turned and flipped. Formats with straight alpha draw from a
 // premultiplied surface; a straight copy keeps what premultiplying loses, so pixels set are
 // read back exactly.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/gdiplus/decode_internal.h"
 #include "platform/gdiplus/gdiplus_objects.h"
@@ -90,3 +93,92 @@ std::vector<std::uint32_t> RotatedFlippedPixels(std::vector<std::uint32_t>& stra
 }
 
 }  // namespace gdiplus
+
+namespace {
+
+using gdiplus::Image;
+
+// Bytes per pixel of the layouts a lock hands out; 0 for the others.
+int LockedBytes(PixelFormat format) {
+  switch (format) {
+    case PixelFormat32bppARGB:
+    case PixelFormat32bppPARGB:
+    case PixelFormat32bppRGB: return 4;
+    case PixelFormat24bppRGB: return 3;
+    default: return 0;
+  }
+}
+
+// One pixel in the lock's layout, from the image's straight colour, and back.
+void PutLocked(std::uint8_t* at, PixelFormat format, ARGB colour) {
+  if (format == PixelFormat32bppPARGB)
+    colour = gdiplus_decode::PremultipliedPixel((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff,
+                                                colour >> 24);
+  if (format == PixelFormat32bppRGB) colour |= 0xff000000u;
+  at[0] = static_cast<std::uint8_t>(colour), at[1] = static_cast<std::uint8_t>(colour >> 8);
+  at[2] = static_cast<std::uint8_t>(colour >> 16);
+  if (format != PixelFormat24bppRGB) at[3] = static_cast<std::uint8_t>(colour >> 24);
+}
+
+ARGB TakeLocked(const std::uint8_t* at, PixelFormat format) {
+  ARGB colour = at[0] | (at[1] << 8) | (at[2] << 16);
+  if (format == PixelFormat24bppRGB || format == PixelFormat32bppRGB) return colour | 0xff000000u;
+  colour |= static_cast<ARGB>(at[3]) << 24;
+  if (format != PixelFormat32bppPARGB) return colour;
+  unsigned a = colour >> 24;
+  if (a == 0) return 0;
+  auto straight = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
+  return (a << 24) | (straight((colour >> 16) & 0xff) << 16) | (straight((colour >> 8) & 0xff) << 8) |
+         straight(colour & 0xff);
+}
+
+}  // namespace
+
+Status WINAPI Gdiplus::DllExports::GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT flags,
+                                                      PixelFormat format, BitmapData* locked) {
+  Image* held = gdiplus::Live<Image>(bitmap);
+  if (held == nullptr || locked == nullptr || LockedBytes(format) == 0) return InvalidParameter;
+  if (held->lock) return WrongState;
+  Rect area = rect ? *rect : Rect{0, 0, held->Width(), held->Height()};
+  if (area.X < 0 || area.Y < 0 || area.Width <= 0 || area.Height <= 0 || area.X > held->Width() - area.Width ||
+      area.Y > held->Height() - area.Height)
+    return InvalidParameter;
+  const int bytes = LockedBytes(format);
+  auto lock = std::make_unique<Image::Lock>();
+  lock->area = area, lock->flags = flags, lock->format = format;
+  if (flags & ImageLockModeUserInputBuf) {
+    if (locked->Scan0 == nullptr || std::abs(locked->Stride) < area.Width * bytes) return InvalidParameter;
+  } else {
+    locked->Stride = (area.Width * bytes + 3) / 4 * 4;
+    lock->buffer.assign(static_cast<std::size_t>(locked->Stride) * area.Height, 0);
+    locked->Scan0 = lock->buffer.data();
+  }
+  locked->Width = static_cast<UINT>(area.Width);
+  locked->Height = static_cast<UINT>(area.Height);
+  locked->PixelFormat = format;
+  if (flags & ImageLockModeRead) {
+    for (int y = 0; y < area.Height; ++y) {
+      auto* row = static_cast<std::uint8_t*>(locked->Scan0) + static_cast<std::ptrdiff_t>(y) * locked->Stride;
+      for (int x = 0; x < area.Width; ++x) PutLocked(row + x * bytes, format, held->PixelAt(area.X + x, area.Y + y));
+    }
+  }
+  held->lock = std::move(lock);
+  return Ok;
+}
+
+Status WINAPI Gdiplus::DllExports::GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* locked) {
+  Image* held = gdiplus::Live<Image>(bitmap);
+  if (held == nullptr || locked == nullptr) return InvalidParameter;
+  if (!held->lock) return WrongState;
+  std::unique_ptr<Image::Lock> lock = std::move(held->lock);
+  if ((lock->flags & ImageLockModeWrite) && locked->Scan0 != nullptr) {
+    const int bytes = LockedBytes(lock->format);
+    for (int y = 0; y < lock->area.Height; ++y) {
+      const auto* row =
+          static_cast<const std::uint8_t*>(locked->Scan0) + static_cast<std::ptrdiff_t>(y) * locked->Stride;
+      for (int x = 0; x < lock->area.Width; ++x)
+        held->SetPixel(lock->area.X + x, lock->area.Y + y, TakeLocked(row + x * bytes, lock->format));
+    }
+  }
+  return Ok;
+}

@@ -232,3 +232,52 @@ TEST_F(Encoders, PremultipliedBitmapsAndDrawingUsePremultipliedPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Encoders, LockedBitsGiveAndTakeExactStraightPixels) {
+  const std::vector<ARGB> exact(kStraightColours, kStraightColours + kColourCount);
+  GpBitmap* bitmap = BitmapOf(PixelFormat32bppARGB);
+  GpRect row{0, 1, kColourCount, 1};
+  BitmapData data{};
+  ASSERT_EQ(GdipBitmapLockBits(bitmap, &row, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data), Ok);
+  BitmapData again{};
+  EXPECT_EQ(GdipBitmapLockBits(bitmap, &row, ImageLockModeRead, PixelFormat32bppARGB, &again), WrongState);
+  const auto* pixels = static_cast<const ARGB*>(data.Scan0);
+  EXPECT_EQ(std::vector<ARGB>(pixels, pixels + kColourCount), exact);
+  static_cast<ARGB*>(data.Scan0)[0] = 0x01020304u;  // written back on unlock, exactly
+  ASSERT_EQ(GdipBitmapUnlockBits(bitmap, &data), Ok);
+  EXPECT_EQ(GdipBitmapUnlockBits(bitmap, &data), WrongState);
+  ARGB got = 0;
+  GdipBitmapGetPixel(bitmap, 0, 1, &got);
+  EXPECT_EQ(got, 0x01020304u);
+
+  // Other layouts, and areas or formats that cannot be lent.
+  struct Case {
+    const char* name;
+    GpRect area;
+    PixelFormat format;
+    Status status;
+    std::uint32_t first;  // the first pixel's bytes, little-endian
+  } cases[] = {
+      {"premultiplied", {2, 1, 1, 1}, PixelFormat32bppPARGB, Ok, 0x80800000u},
+      {"no alpha", {2, 1, 1, 1}, PixelFormat32bppRGB, Ok, 0xffff0000u},
+      {"24 bits", {5, 1, 1, 1}, PixelFormat24bppRGB, Ok, 0x00123456u},
+      {"past the right edge", {kColourCount - 1, 0, 2, 1}, PixelFormat32bppARGB, InvalidParameter, 0},
+      {"empty", {0, 0, 0, 1}, PixelFormat32bppARGB, InvalidParameter, 0},
+      {"indexed", {0, 0, 1, 1}, PixelFormat8bppIndexed, InvalidParameter, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitmapData lent{};
+    ASSERT_EQ(GdipBitmapLockBits(bitmap, &c.area, ImageLockModeRead, c.format, &lent), c.status);
+    if (c.status != Ok) continue;
+    std::uint32_t first = 0;
+    std::memcpy(&first, lent.Scan0, c.format == PixelFormat24bppRGB ? 3 : 4);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(GdipBitmapUnlockBits(bitmap, &lent), Ok);
+  }
+  GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap));
+}
+
+}  // namespace
