@@ -66,6 +66,10 @@ bool ReadHeader(PngReader& reader, MemorySource& source, cairo_surface_t** surfa
     out.dpi_x = res_x * 0.0254;
     out.dpi_y = res_y * 0.0254;
   }
+  // Deflate packs at most 1032 bytes into one: a file too small to hold its rows even so
+  // is missing pixel data, and is refused before the rows are allocated.
+  std::uint64_t row_bytes = (static_cast<std::uint64_t>(width) * png_get_channels(png, info) * bit_depth + 7) / 8;
+  if (static_cast<std::uint64_t>(height) * (row_bytes + 1) > static_cast<std::uint64_t>(source.size) * 1032) return false;
   *surface_out = NewFrameSurface(static_cast<int>(width), static_cast<int>(height));
   if (*surface_out == nullptr) return false;
 
