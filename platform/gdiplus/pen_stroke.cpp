@@ -191,16 +191,18 @@ bool AllClosed(const std::vector<PathPiece>& lines) {
   return true;
 }
 
-// Runs `draw` opaque in a group and lays the group down with the pen's alpha, so that
-// pieces which overlap (a band and a cap, two pixel steps) blend once.
+// Runs `draw` into a coverage mask and lays the pen's colour down through it, so that pieces
+// which overlap (a band and a cap) blend once, under the graphics' own compositing mode.
 template <class Draw>
 void DrawOnce(cairo_t* cr, ARGB colour, Draw draw) {
-  cairo_push_group(cr);
+  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  gdiplus::SetSourceArgb(cr, colour | 0xff000000u);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
   draw();
-  cairo_pop_group_to_source(cr);
-  cairo_paint_with_alpha(cr, (colour >> 24) / 255.0);
+  cairo_pattern_t* coverage = cairo_pop_group(cr);
+  gdiplus::SetSourceArgb(cr, colour);
+  cairo_mask(cr, coverage);
+  cairo_pattern_destroy(coverage);
 }
 
 }  // namespace
