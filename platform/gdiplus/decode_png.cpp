@@ -105,7 +105,6 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
   }
   // Rows land straight in the surface as B, G, R, A bytes: ARGB32 on a little-endian host.
   int height = cairo_image_surface_get_height(surface);
-  int width = cairo_image_surface_get_width(surface);
   std::vector<png_bytep> rows(height);
   for (int y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(SurfaceRow(surface, y));
   if (!ReadPixels(reader, rows.data())) {

@@ -197,7 +197,9 @@ TEST(TiffBudget, MissingPixelDataFailsWithoutAllocatingForIt) {
     gdiplus_decode::DecodedImage image;
     EXPECT_EQ(gdiplus_decode::DecodeImage(c.bytes.data(), c.bytes.size(), image), c.loads);
     EXPECT_LT(PeakResidentKilobytes() - before, 32 * 1024) << "kilobytes more at the peak";
-    if (c.loads) EXPECT_EQ(cairo_image_surface_get_width(image.frames.front().surface), 4);
+    if (c.loads) {
+      EXPECT_EQ(cairo_image_surface_get_width(image.frames.front().surface), 4);
+    }
   }
 }
 
