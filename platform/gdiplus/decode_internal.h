@@ -29,6 +29,10 @@ inline std::uint32_t* SurfaceRow(cairo_surface_t* surface, int y) {
                                                      cairo_image_surface_get_stride(surface));
 }
 
+// Premultiplies a surface holding straight ARGB pixels; gives the straight pixels back
+// when premultiplying lost something, else an empty vector.
+std::vector<std::uint32_t> PremultiplyInPlace(cairo_surface_t* surface);
+
 // Bytes being read front to back by a decoder's read callback.
 struct MemorySource {
   const std::uint8_t* data;

@@ -66,6 +66,10 @@ bool ReadHeader(PngReader& reader, MemorySource& source, cairo_surface_t** surfa
     out.dpi_x = res_x * 0.0254;
     out.dpi_y = res_y * 0.0254;
   }
+  // Deflate packs at most 1032 bytes into one: a file too small to hold its rows even so
+  // is missing pixel data, and is refused before the rows are allocated.
+  std::uint64_t row_bytes = (static_cast<std::uint64_t>(width) * png_get_channels(png, info) * bit_depth + 7) / 8;
+  if (static_cast<std::uint64_t>(height) * (row_bytes + 1) > static_cast<std::uint64_t>(source.size) * 1032) return false;
   *surface_out = NewFrameSurface(static_cast<int>(width), static_cast<int>(height));
   if (*surface_out == nullptr) return false;
 
@@ -101,24 +105,15 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
   }
   // Rows land straight in the surface as B, G, R, A bytes: ARGB32 on a little-endian host.
   int height = cairo_image_surface_get_height(surface);
-  int width = cairo_image_surface_get_width(surface);
   std::vector<png_bytep> rows(height);
   for (int y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(SurfaceRow(surface, y));
   if (!ReadPixels(reader, rows.data())) {
     cairo_surface_destroy(surface);
     return false;
   }
-  if (out.has_alpha) {
-    for (int y = 0; y < height; ++y) {
-      std::uint32_t* row = SurfaceRow(surface, y);
-      for (int x = 0; x < width; ++x) {
-        std::uint32_t p = row[x];
-        unsigned a = p >> 24;
-        if (a != 255) row[x] = PremultipliedPixel((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, a);
-      }
-    }
-  }
-  out.frames.push_back({surface, 0});
+  std::vector<std::uint32_t> straight;
+  if (out.has_alpha) straight = PremultiplyInPlace(surface);
+  out.frames.push_back({surface, 0, std::move(straight)});
   return true;
 }
 

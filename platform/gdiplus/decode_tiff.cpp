@@ -2,6 +2,8 @@
 #include <tiffio.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/gdiplus/decode_internal.h"
 
@@ -79,30 +81,69 @@ bool PixelDataPresent(TIFF* tiff, std::size_t file_size) {
   return total >= needed;
 }
 
-cairo_surface_t* ReadPage(TIFF* tiff, std::size_t file_size, std::int64_t pixels_left, DecodedImage& out) {
+// Eight-bit RGB with an unassociated alpha, in strips: the layout this library writes. Its
+// pixels are read as stored, so translucent ones keep their colour exactly.
+bool StraightRgba(TIFF* tiff) {
+  std::uint16_t samples = 0, bits = 0, photometric = 0, planes = 0, extra = 0;
+  std::uint16_t* extra_types = nullptr;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planes);
+  if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+  if (!TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extra, &extra_types) || extra != 1) return false;
+  return samples == 4 && bits == 8 && planes == PLANARCONFIG_CONTIG && photometric == PHOTOMETRIC_RGB &&
+         extra_types[0] == EXTRASAMPLE_UNASSALPHA && !TIFFIsTiled(tiff);
+}
+
+bool ReadStraight(TIFF* tiff, cairo_surface_t* surface, std::vector<std::uint32_t>& straight) {
+  int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize64(tiff)));
+  if (line.size() < static_cast<std::size_t>(width) * 4) return false;
+  for (int y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y), 0) != 1) return false;
+    std::uint32_t* row = SurfaceRow(surface, y);
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = line.data() + x * 4;
+      row[x] = (static_cast<std::uint32_t>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+  }
+  straight = PremultiplyInPlace(surface);
+  return true;
+}
+
+DecodedFrame ReadPage(TIFF* tiff, std::size_t file_size, std::int64_t pixels_left, DecodedImage& out) {
+  DecodedFrame frame;
   std::uint32_t width = 0, height = 0;
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
   if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
       static_cast<std::int64_t>(width) * height > pixels_left)
-    return nullptr;
-  if (!PixelDataPresent(tiff, file_size)) return nullptr;
+    return frame;
+  if (!PixelDataPresent(tiff, file_size)) return frame;
   cairo_surface_t* surface = NewFrameSurface(static_cast<int>(width), static_cast<int>(height));
-  if (surface == nullptr) return nullptr;
-  // An ARGB32 row is exactly width pixels, so libtiff reads straight into the surface,
-  // stopping at the first damaged strip.
-  auto* raster = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
-  if (!TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::uint32_t* row = SurfaceRow(surface, static_cast<int>(y));
-    for (std::uint32_t x = 0; x < width; ++x) {
-      std::uint32_t p = row[x];  // already premultiplied
-      row[x] = (TIFFGetA(p) << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p);
+  if (surface == nullptr) return frame;
+  if (StraightRgba(tiff)) {
+    if (!ReadStraight(tiff, surface, frame.straight)) {
+      cairo_surface_destroy(surface);
+      return frame;
+    }
+  } else {
+    // An ARGB32 row is exactly width pixels, so libtiff reads straight into the surface,
+    // stopping at the first damaged strip.
+    auto* raster = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
+      cairo_surface_destroy(surface);
+      return frame;
+    }
+    for (std::uint32_t y = 0; y < height; ++y) {
+      std::uint32_t* row = SurfaceRow(surface, static_cast<int>(y));
+      for (std::uint32_t x = 0; x < width; ++x) {
+        std::uint32_t p = row[x];  // already premultiplied
+        row[x] = (TIFFGetA(p) << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p);
+      }
     }
   }
+  frame.surface = surface;
   std::uint16_t samples = 1, bits = 1, extra = 0;
   std::uint16_t* extra_types = nullptr;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
@@ -118,7 +159,7 @@ cairo_surface_t* ReadPage(TIFF* tiff, std::size_t file_size, std::int64_t pixels
     out.dpi_x = res_x * scale;
     out.dpi_y = res_y * scale;
   }
-  return surface;
+  return frame;
 }
 
 }  // namespace
@@ -132,11 +173,11 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
   constexpr int kMaxPages = 1024;
   std::int64_t total_pixels = 0;
   do {
-    cairo_surface_t* page = ReadPage(closer.tiff, size, kImagePixelBudget - total_pixels, out);
-    if (page == nullptr) break;
-    total_pixels += static_cast<std::int64_t>(cairo_image_surface_get_width(page)) *
-                    cairo_image_surface_get_height(page);
-    out.frames.push_back({page, 0});
+    DecodedFrame page = ReadPage(closer.tiff, size, kImagePixelBudget - total_pixels, out);
+    if (page.surface == nullptr) break;
+    total_pixels += static_cast<std::int64_t>(cairo_image_surface_get_width(page.surface)) *
+                    cairo_image_surface_get_height(page.surface);
+    out.frames.push_back(std::move(page));
     if (out.frames.size() >= kMaxPages) break;
   } while (TIFFReadDirectory(closer.tiff));
   return !out.frames.empty();

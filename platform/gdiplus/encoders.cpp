@@ -75,7 +75,7 @@ bool LongParameter(const EncoderParameters* parameters, const GUID& category, UL
   return false;
 }
 
-bool Encode(const Codec& codec, const std::vector<cairo_surface_t*>& pages, const EncoderParameters* parameters,
+bool Encode(const Codec& codec, const std::vector<gdiplus_encode::Page>& pages, const EncoderParameters* parameters,
             Bytes& out) {
   switch (codec.format) {
     case Format::Bmp: return gdiplus_encode::EncodeBmp(pages.front(), out);
@@ -106,7 +106,14 @@ Status WriteToFile(const std::string& path, const Bytes& bytes) {
   return file ? Ok : Win32Error;
 }
 
-cairo_surface_t* PageOf(Image& image) { return cairo_surface_reference(image.Surface()); }
+// A held copy of the image's pixels as they are now, for a multi-page save.
+Image::SavedPage PageOf(Image& image) {
+  return {cairo_surface_reference(image.Surface()), image.decoded.frames[image.active_frame].straight};
+}
+
+gdiplus_encode::Page EncodingPage(Image& image) {
+  return {image.Surface(), &image.decoded.frames[image.active_frame].straight};
+}
 
 // Saves now, or starts a multi-page TIFF that GdipSaveAdd fills and its Flush writes.
 Status Save(Image& image, const CLSID* clsid, const EncoderParameters* parameters, IStream* stream,
@@ -126,36 +133,33 @@ Status Save(Image& image, const CLSID* clsid, const EncoderParameters* parameter
     return Ok;
   }
   Bytes bytes;
-  if (!Encode(*codec, {image.Surface()}, parameters, bytes)) return GenericError;
+  if (!Encode(*codec, {EncodingPage(image)}, parameters, bytes)) return GenericError;
   return stream ? WriteToStream(stream, bytes) : WriteToFile(path, bytes);
 }
 
 Status FlushPending(Image& image) {
   auto pending = std::move(image.pending_save);
   Bytes bytes;
-  bool encoded = gdiplus_encode::EncodeTiff(pending->pages, bytes);
+  std::vector<gdiplus_encode::Page> pages;
+  for (const Image::SavedPage& page : pending->pages) pages.emplace_back(page.surface, &page.straight);
+  bool encoded = gdiplus_encode::EncodeTiff(pages, bytes);
   Status status = !encoded ? GenericError : pending->stream ? WriteToStream(pending->stream, bytes)
                                                             : WriteToFile(pending->path, bytes);
   if (pending->stream) pending->stream->Release();
-  for (cairo_surface_t* page : pending->pages) cairo_surface_destroy(page);
+  for (Image::SavedPage& page : pending->pages) cairo_surface_destroy(page.surface);
   return status;
 }
 
-Status AddPage(Image& target, cairo_surface_t* page, const EncoderParameters* parameters) {
+Status AddPage(Image& target, Image::SavedPage page, const EncoderParameters* parameters) {
   ULONG flag = 0;
-  if (!target.pending_save || !LongParameter(parameters, EncoderSaveFlag, &flag)) {
-    cairo_surface_destroy(page);
-    return WrongState;
+  Status status = Ok;
+  if (!target.pending_save || !LongParameter(parameters, EncoderSaveFlag, &flag)) status = WrongState;
+  else if (flag != EncoderValueFlush && flag != EncoderValueFrameDimensionPage) status = InvalidParameter;
+  if (status != Ok || flag == EncoderValueFlush) {
+    cairo_surface_destroy(page.surface);
+    return status == Ok ? FlushPending(target) : status;
   }
-  if (flag == EncoderValueFlush) {
-    cairo_surface_destroy(page);
-    return FlushPending(target);
-  }
-  if (flag != EncoderValueFrameDimensionPage) {
-    cairo_surface_destroy(page);
-    return InvalidParameter;
-  }
-  target.pending_save->pages.push_back(page);
+  target.pending_save->pages.push_back(std::move(page));
   return Ok;
 }
 

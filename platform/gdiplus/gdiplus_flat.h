@@ -369,6 +369,17 @@ using GpPoint = Point;
 using GpRectF = RectF;
 using GpRect = Rect;
 
+// A bitmap's pixels lent to the caller between GdipBitmapLockBits and GdipBitmapUnlockBits.
+enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
+struct BitmapData {
+  UINT Width;
+  UINT Height;
+  INT Stride;
+  Gdiplus::PixelFormat PixelFormat;
+  VOID* Scan0;
+  UINT_PTR Reserved;
+};
+
 struct PropertyItem {
   PROPID id;
   ULONG length;
@@ -579,6 +590,9 @@ Status WINAPI GdipGetImagePalette(GpImage* image, ColorPalette* palette, INT siz
 Status WINAPI GdipSetImagePalette(GpImage* image, const ColorPalette* palette);
 Status WINAPI GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color);
 Status WINAPI GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color);
+Status WINAPI GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT flags, PixelFormat format,
+                                 BitmapData* locked);
+Status WINAPI GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* locked);
 
 // Encoders and saving: BMP, JPEG (with quality), GIF, TIFF (pages added with
 // GdipSaveAdd after a MultiFrame save, written at Flush) and PNG.

@@ -166,17 +166,37 @@ struct Image : Object {
   int active_frame = 0;
   IStream* stream = nullptr;  // the stream it was loaded from, held as GDI+ holds it
   std::vector<std::uint8_t> palette_block;  // set by GdipSetImagePalette, else from the decoder
+  // One page of a multi-page save: a held reference, and its straight pixels if kept.
+  struct SavedPage {
+    cairo_surface_t* surface = nullptr;
+    std::vector<std::uint32_t> straight;
+  };
   // A multi-page save in progress: where it goes and the pages so far.
   struct PendingSave {
     IStream* stream = nullptr;  // held; or a file path
     std::string path;
-    std::vector<cairo_surface_t*> pages;  // held references
+    std::vector<SavedPage> pages;
   };
   std::unique_ptr<PendingSave> pending_save;
   // Set for metafiles: their records and header. The frame is then only a picture of it.
   std::shared_ptr<const gdiplus_metafile::Metafile> metafile;
+  // Pixels lent out by GdipBitmapLockBits: the area, how, and our buffer if the caller gave none.
+  struct Lock {
+    Rect area{};
+    UINT flags = 0;
+    PixelFormat format = 0;
+    std::vector<std::uint8_t> buffer;
+  };
+  std::unique_ptr<Lock> lock;
 
   cairo_surface_t* Surface() const { return decoded.frames[active_frame].surface; }
+  // Straight pixels are kept for formats whose alpha is not premultiplied.
+  bool KeepsStraight() const { return (pixel_format & PixelFormatAlpha) && !(pixel_format & PixelFormatPAlpha); }
+  // The active frame's pixel, unpremultiplied; and setting one, exactly where kept.
+  ARGB PixelAt(int x, int y) const;
+  void SetPixel(int x, int y, ARGB colour);
+  // Before anything draws on the surface: the straight copy no longer tells the truth.
+  void SurfaceChanging() { decoded.frames[active_frame].straight.clear(); }
   int Width() const { return metafile ? gdiplus_metafile::MetafileWidth(*metafile) : cairo_image_surface_get_width(Surface()); }
   int Height() const { return metafile ? gdiplus_metafile::MetafileHeight(*metafile) : cairo_image_surface_get_height(Surface()); }
 };
@@ -261,6 +281,14 @@ struct ImageAttributes : Object {
   }
 };
 
+// The address of pixel (x, y) of an ARGB32 surface.
+std::uint32_t* PixelAddress(cairo_surface_t* surface, int x, int y);
+// A new surface: the source turned by quarter turns clockwise, then flipped as `type` says.
+cairo_surface_t* RotatedFlipped(cairo_surface_t* source, RotateFlipType type);
+// The same for straight pixels of a surface's size; empty stays empty.
+std::vector<std::uint32_t> RotatedFlippedPixels(std::vector<std::uint32_t>& straight, cairo_surface_t* surface,
+                                                RotateFlipType type);
+
 // Applies the settings to one non-premultiplied colour.
 ARGB AdjustColor(const ColorAdjust& adjust, ARGB color);
 
@@ -308,6 +336,7 @@ struct Graphics : Object {
   std::vector<SavedState> saved;
   GraphicsState next_state_id = 1;
   std::function<void()> on_drawn;   // tells a DC's owner that its pixels changed
+  const void* drawn_image = nullptr;  // the bitmap it draws on, if any: told before each change
   std::function<void()> on_delete;  // gives back what the graphics borrowed
 
   // Sets up cr for drawing in world coordinates: device transform, page, world and the

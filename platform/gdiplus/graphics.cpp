@@ -23,6 +23,7 @@ std::unique_ptr<Graphics> NewGraphicsOnSurface(cairo_surface_t* surface, double 
 }
 
 void Graphics::BeginDraw(bool antialias_allowed, bool image) {
+  if (Image* target = drawn_image ? Live<Image>(drawn_image) : nullptr) target->SurfaceChanging();
   cairo_save(cr);
   // GDI+ puts pixel centres on whole coordinates unless the offset mode says half.
   bool half = pixel_offset == PixelOffsetModeHalf || pixel_offset == PixelOffsetModeHighQuality;
@@ -66,6 +67,7 @@ Status WINAPI Gdiplus::DllExports::GdipGetImageGraphicsContext(GpImage* image, G
   if (held->pixel_format & PixelFormatIndexed) return OutOfMemory;  // as GDI+ refuses indexed bitmaps
   auto made = gdiplus::NewGraphicsOnSurface(held->Surface(), 0, 0);
   made->dpi = static_cast<REAL>(held->decoded.dpi_x);
+  made->drawn_image = image;
   return gdiplus::HandOut(std::move(made), graphics);
 }
 

@@ -56,6 +56,8 @@ Status WINAPI Gdiplus::DllExports::GdipGetDC(GpGraphics* graphics, HDC* hdc) {
   auto* held = gdiplus::Live<gdiplus::Graphics>(graphics);
   if (held == nullptr || hdc == nullptr) return InvalidParameter;
   if (held->dc_taken) return ObjectBusy;
+  if (auto* target = held->drawn_image ? gdiplus::Live<gdiplus::Image>(held->drawn_image) : nullptr)
+    target->SurfaceChanging();  // GDI may draw on the pixels through the DC
   cairo_surface_flush(cairo_get_target(held->cr));
   if (held->hdc == nullptr) {
     held->lent_bitmap = win32::CreateBitmapFromSurface(cairo_get_target(held->cr));

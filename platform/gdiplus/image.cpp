@@ -36,7 +36,7 @@ Image::~Image() {
   if (stream != nullptr) stream->Release();
   if (pending_save) {
     if (pending_save->stream) pending_save->stream->Release();
-    for (cairo_surface_t* page : pending_save->pages) cairo_surface_destroy(page);
+    for (SavedPage& page : pending_save->pages) cairo_surface_destroy(page.surface);
   }
 }
 
@@ -133,7 +133,7 @@ std::unique_ptr<Image> CloneOf(const Image& source) {
   auto clone = std::make_unique<Image>();
   clone->decoded.kind = source.decoded.kind;
   for (const auto& frame : source.decoded.frames)
-    clone->decoded.frames.push_back({CopySurface(frame.surface), frame.delay_centiseconds});
+    clone->decoded.frames.push_back({CopySurface(frame.surface), frame.delay_centiseconds, frame.straight});
   clone->decoded.palette = source.decoded.palette;
   clone->decoded.properties = source.decoded.properties;
   clone->decoded.dpi_x = source.decoded.dpi_x;
@@ -173,39 +173,6 @@ std::vector<std::uint8_t> PaletteBlock(const Image& image) {
   std::memcpy(block.data() + 4, &count, 4);
   if (count) std::memcpy(block.data() + 8, entries.data(), 4 * entries.size());
   return block;
-}
-
-cairo_surface_t* RotatedFlipped(cairo_surface_t* source, RotateFlipType type) {
-  int rotation = type & 3;  // quarter turns clockwise
-  bool flip_x = (type & 4) != 0;
-  int width = cairo_image_surface_get_width(source), height = cairo_image_surface_get_height(source);
-  int out_w = rotation % 2 ? height : width, out_h = rotation % 2 ? width : height;
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out_w, out_h);
-  cairo_surface_flush(source);
-  cairo_surface_flush(out);
-  auto* src = cairo_image_surface_get_data(source);
-  auto* dst = cairo_image_surface_get_data(out);
-  int src_stride = cairo_image_surface_get_stride(source), dst_stride = cairo_image_surface_get_stride(out);
-  for (int y = 0; y < out_h; ++y) {
-    for (int x = 0; x < out_w; ++x) {
-      int ox = flip_x ? out_w - 1 - x : x;  // flipping happens after the rotation
-      int sx = 0, sy = 0;
-      switch (rotation) {
-        case 0: sx = ox, sy = y; break;
-        case 1: sx = y, sy = height - 1 - ox; break;
-        case 2: sx = width - 1 - ox, sy = height - 1 - y; break;
-        case 3: sx = width - 1 - y, sy = ox; break;
-      }
-      std::memcpy(dst + y * dst_stride + x * 4, src + sy * src_stride + sx * 4, 4);
-    }
-  }
-  cairo_surface_mark_dirty(out);
-  return out;
-}
-
-std::uint32_t* PixelAddress(cairo_surface_t* surface, int x, int y) {
-  return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
-                                          y * cairo_image_surface_get_stride(surface)) + x;
 }
 
 Status LoadFromBytes(const std::uint8_t* data, std::size_t size, IStream* stream, GpImage** out) {
@@ -288,22 +255,18 @@ Status WINAPI Gdiplus::DllExports::GdipCreateBitmapFromScan0(INT width, INT heig
     cairo_surface_destroy(surface);
     return OutOfMemory;
   }
+  std::vector<std::uint32_t> straight;
   if (scan0 != nullptr) {
     cairo_surface_flush(surface);
     for (int y = 0; y < height; ++y) {
       const auto* src = reinterpret_cast<const std::uint32_t*>(scan0 + static_cast<std::ptrdiff_t>(y) * stride);
       std::uint32_t* dst = gdiplus::PixelAddress(surface, 0, y);
-      for (int x = 0; x < width; ++x) {
-        std::uint32_t p = src[x];
-        if (format == PixelFormat32bppRGB) p |= 0xff000000u;
-        if (format == PixelFormat32bppARGB)
-          p = gdiplus_decode::PremultipliedPixel((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24);
-        dst[x] = p;
-      }
+      for (int x = 0; x < width; ++x) dst[x] = format == PixelFormat32bppRGB ? src[x] | 0xff000000u : src[x];
     }
+    if (format == PixelFormat32bppARGB) straight = gdiplus_decode::PremultiplyInPlace(surface);
     cairo_surface_mark_dirty(surface);
   }
-  image->decoded.frames.push_back({surface, 0});
+  image->decoded.frames.push_back({surface, 0, std::move(straight)});
   image->raw_format = ImageFormatMemoryBMP;
   image->pixel_format = format == 0 ? PixelFormat32bppARGB : format;
   image->flags = ImageFlagsColorSpaceRGB | ((format & PixelFormatAlpha) ? ImageFlagsHasAlpha : 0);
@@ -409,6 +372,7 @@ Status WINAPI Gdiplus::DllExports::GdipImageRotateFlip(GpImage* image, RotateFli
   Image* held = Live<Image>(image);
   if (held == nullptr || type < 0 || type > 7) return InvalidParameter;
   for (auto& frame : held->decoded.frames) {
+    frame.straight = gdiplus::RotatedFlippedPixels(frame.straight, frame.surface, type);
     cairo_surface_t* turned = gdiplus::RotatedFlipped(frame.surface, type);
     cairo_surface_destroy(frame.surface);
     frame.surface = turned;
@@ -520,22 +484,13 @@ Status WINAPI Gdiplus::DllExports::GdipBitmapGetPixel(GpBitmap* bitmap, INT x, I
   Image* held = Live<Image>(bitmap);
   if (held == nullptr || color == nullptr || x < 0 || y < 0 || x >= held->Width() || y >= held->Height())
     return InvalidParameter;
-  cairo_surface_flush(held->Surface());
-  std::uint32_t p = *gdiplus::PixelAddress(held->Surface(), x, y);
-  unsigned a = p >> 24;
-  if (a == 0) return *color = 0, Ok;
-  auto unpremultiply = [a](unsigned c) { return (c * 255 + a / 2) / a; };
-  *color = (a << 24) | (unpremultiply((p >> 16) & 0xff) << 16) | (unpremultiply((p >> 8) & 0xff) << 8) |
-           unpremultiply(p & 0xff);
+  *color = held->PixelAt(x, y);
   return Ok;
 }
 
 Status WINAPI Gdiplus::DllExports::GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color) {
   Image* held = Live<Image>(bitmap);
   if (held == nullptr || x < 0 || y < 0 || x >= held->Width() || y >= held->Height()) return InvalidParameter;
-  cairo_surface_flush(held->Surface());
-  *gdiplus::PixelAddress(held->Surface(), x, y) =
-      gdiplus_decode::PremultipliedPixel((color >> 16) & 0xff, (color >> 8) & 0xff, color & 0xff, color >> 24);
-  cairo_surface_mark_dirty(held->Surface());
+  held->SetPixel(x, y, color);
   return Ok;
 }

@@ -57,6 +57,29 @@ DecodedImage::~DecodedImage() {
   for (DecodedFrame& frame : frames) cairo_surface_destroy(frame.surface);
 }
 
+std::vector<std::uint32_t> PremultiplyInPlace(cairo_surface_t* surface) {
+  int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  std::vector<std::uint32_t> straight;
+  bool lossy = false;
+  for (int y = 0; y < height && !lossy; ++y) {
+    const std::uint32_t* row = SurfaceRow(surface, y);
+    for (int x = 0; x < width && !lossy; ++x) {
+      std::uint32_t p = row[x];
+      lossy = (p >> 24) != 255 && PremultipliedPixel((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24) != p;
+    }
+  }
+  if (lossy) straight.reserve(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = SurfaceRow(surface, y);
+    if (lossy) straight.insert(straight.end(), row, row + width);
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t p = row[x];
+      if ((p >> 24) != 255) row[x] = PremultipliedPixel((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24);
+    }
+  }
+  return straight;
+}
+
 bool DecodeImage(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
   out = DecodedImage();
   if (data == nullptr || size == 0) return false;

@@ -27,6 +27,9 @@ ImageKind SniffImageKind(const std::uint8_t* data, std::size_t size);
 struct DecodedFrame {
   cairo_surface_t* surface = nullptr;  // owned
   int delay_centiseconds = 0;          // GIF only
+  // The frame's pixels unpremultiplied (ARGB, row by row), kept when premultiplying lost
+  // something (translucent pixels, colour under full transparency); empty otherwise.
+  std::vector<std::uint32_t> straight;
 };
 
 // A property item as a decoder gives it (tag id, type, raw value bytes).

@@ -1,6 +1,7 @@
 #include "platform/gdiplus/image_encode.h"
 
 #include <gif_lib.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <csetjmp>
@@ -20,9 +21,13 @@ struct Straight {
 };
 
 // The pixel at (x, y) without premultiplication.
-Straight PixelAt(cairo_surface_t* surface, int x, int y) {
-  const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
-                                                           y * cairo_image_surface_get_stride(surface));
+Straight PixelAt(const Page& page, int x, int y) {
+  if (page.straight != nullptr) {
+    std::uint32_t p = (*page.straight)[static_cast<std::size_t>(y) * cairo_image_surface_get_width(page.surface) + x];
+    return {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24};
+  }
+  const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(page.surface) +
+                                                           y * cairo_image_surface_get_stride(page.surface));
   std::uint32_t p = row[x];
   unsigned a = p >> 24;
   auto straight = [a](unsigned c) { return a ? (c * 255 + a / 2) / a : 0u; };
@@ -33,11 +38,12 @@ void PutLE(Bytes& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-bool Opaque(cairo_surface_t* surface) {
+bool Opaque(const Page& page) {
+  cairo_surface_t* surface = page.surface;
   int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      if (PixelAt(surface, x, y).a != 255) return false;
+      if (PixelAt(page, x, y).a != 255) return false;
   return true;
 }
 
@@ -48,11 +54,12 @@ struct JpegError {
 
 void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
-bool CompressRows(jpeg_compress_struct& info, JpegError& error, cairo_surface_t* surface, int quality,
+bool CompressRows(jpeg_compress_struct& info, JpegError& error, const Page& page, int quality,
                   unsigned char** buffer, unsigned long* size, std::vector<unsigned char>& row) {
   if (setjmp(error.jump)) return false;
   jpeg_create_compress(&info);
   jpeg_mem_dest(&info, buffer, size);
+  cairo_surface_t* surface = page.surface;
   info.image_width = static_cast<JDIMENSION>(cairo_image_surface_get_width(surface));
   info.image_height = static_cast<JDIMENSION>(cairo_image_surface_get_height(surface));
   info.input_components = 3;
@@ -62,7 +69,7 @@ bool CompressRows(jpeg_compress_struct& info, JpegError& error, cairo_surface_t*
   jpeg_start_compress(&info, TRUE);
   for (JDIMENSION y = 0; y < info.image_height; ++y) {
     for (JDIMENSION x = 0; x < info.image_width; ++x) {
-      Straight p = PixelAt(surface, static_cast<int>(x), static_cast<int>(y));
+      Straight p = PixelAt(page, static_cast<int>(x), static_cast<int>(y));
       row[x * 3] = static_cast<unsigned char>(p.r);
       row[x * 3 + 1] = static_cast<unsigned char>(p.g);
       row[x * 3 + 2] = static_cast<unsigned char>(p.b);
@@ -108,20 +115,47 @@ void TiffUnmap(thandle_t, tdata_t, toff_t) {}
 
 }  // namespace
 
-bool EncodePng(cairo_surface_t* surface, Bytes& out) {
+bool EncodePng(const Page& page, Bytes& out) {
   out.clear();
-  cairo_surface_flush(surface);
-  return cairo_surface_write_to_png_stream(
-             surface,
-             [](void* closure, const unsigned char* data, unsigned int length) {
-               auto* bytes = static_cast<Bytes*>(closure);
-               bytes->insert(bytes->end(), data, data + length);
-               return CAIRO_STATUS_SUCCESS;
-             },
-             &out) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_flush(page.surface);
+  const int width = cairo_image_surface_get_width(page.surface), height = cairo_image_surface_get_height(page.surface);
+  const bool alpha = !Opaque(page);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * (alpha ? 4 : 3));
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    out.clear();
+    return false;
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp writer, png_bytep data, png_size_t length) {
+        auto* bytes = static_cast<Bytes*>(png_get_io_ptr(writer));
+        bytes->insert(bytes->end(), data, data + length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_bytep at = row.data();
+    for (int x = 0; x < width; ++x) {
+      Straight p = PixelAt(page, x, y);
+      *at++ = static_cast<png_byte>(p.r), *at++ = static_cast<png_byte>(p.g), *at++ = static_cast<png_byte>(p.b);
+      if (alpha) *at++ = static_cast<png_byte>(p.a);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
-bool EncodeJpeg(cairo_surface_t* surface, int quality, Bytes& out) {
+bool EncodeJpeg(const Page& page, int quality, Bytes& out) {
+  cairo_surface_t* surface = page.surface;
   out.clear();
   cairo_surface_flush(surface);
   jpeg_compress_struct info{};
@@ -131,18 +165,19 @@ bool EncodeJpeg(cairo_surface_t* surface, int quality, Bytes& out) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   std::vector<unsigned char> row(static_cast<std::size_t>(cairo_image_surface_get_width(surface)) * 3);
-  bool done = CompressRows(info, error, surface, quality, &buffer, &size, row);
+  bool done = CompressRows(info, error, page, quality, &buffer, &size, row);
   jpeg_destroy_compress(&info);
   if (done && buffer != nullptr) out.assign(buffer, buffer + size);
   std::free(buffer);
   return done;
 }
 
-bool EncodeBmp(cairo_surface_t* surface, Bytes& out) {
+bool EncodeBmp(const Page& page, Bytes& out) {
+  cairo_surface_t* surface = page.surface;
   out.clear();
   cairo_surface_flush(surface);
   int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-  int bits = Opaque(surface) ? 24 : 32;
+  int bits = Opaque(page) ? 24 : 32;
   std::uint32_t stride = static_cast<std::uint32_t>((width * bits + 31) / 32 * 4);
   std::uint32_t pixels = stride * static_cast<std::uint32_t>(height);
   out.push_back('B'), out.push_back('M');
@@ -153,7 +188,7 @@ bool EncodeBmp(cairo_surface_t* surface, Bytes& out) {
   for (int y = height - 1; y >= 0; --y) {
     std::size_t start = out.size();
     for (int x = 0; x < width; ++x) {
-      Straight p = PixelAt(surface, x, y);
+      Straight p = PixelAt(page, x, y);
       out.push_back(static_cast<std::uint8_t>(p.b)), out.push_back(static_cast<std::uint8_t>(p.g));
       out.push_back(static_cast<std::uint8_t>(p.r));
       if (bits == 32) out.push_back(static_cast<std::uint8_t>(p.a));
@@ -163,7 +198,8 @@ bool EncodeBmp(cairo_surface_t* surface, Bytes& out) {
   return true;
 }
 
-bool EncodeGif(cairo_surface_t* surface, Bytes& out) {
+bool EncodeGif(const Page& page, Bytes& out) {
+  cairo_surface_t* surface = page.surface;
   out.clear();
   cairo_surface_flush(surface);
   int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
@@ -177,7 +213,7 @@ bool EncodeGif(cairo_surface_t* surface, Bytes& out) {
   bool any_transparent = false;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      Straight p = PixelAt(surface, x, y);
+      Straight p = PixelAt(page, x, y);
       int index = p.a < 128 ? kTransparent
                             : static_cast<int>((p.r + 25) / 51 * 36 + (p.g + 25) / 51 * 6 + (p.b + 25) / 51);
       any_transparent = any_transparent || index == kTransparent;
@@ -209,7 +245,7 @@ bool EncodeGif(cairo_surface_t* surface, Bytes& out) {
   return ok;
 }
 
-bool EncodeTiff(const std::vector<cairo_surface_t*>& pages, Bytes& out) {
+bool EncodeTiff(const std::vector<Page>& pages, Bytes& out) {
   out.clear();
   if (pages.empty()) return false;
   TIFFSetErrorHandler(nullptr);
@@ -219,9 +255,9 @@ bool EncodeTiff(const std::vector<cairo_surface_t*>& pages, Bytes& out) {
                               TiffUnmap);
   if (tiff == nullptr) return false;
   bool ok = true;
-  for (cairo_surface_t* page : pages) {
-    cairo_surface_flush(page);
-    int width = cairo_image_surface_get_width(page), height = cairo_image_surface_get_height(page);
+  for (const Page& page : pages) {
+    cairo_surface_flush(page.surface);
+    int width = cairo_image_surface_get_width(page.surface), height = cairo_image_surface_get_height(page.surface);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);

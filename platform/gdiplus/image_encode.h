@@ -10,13 +10,23 @@ namespace gdiplus_encode {
 
 using Bytes = std::vector<std::uint8_t>;
 
-bool EncodePng(cairo_surface_t* surface, Bytes& out);
-bool EncodeJpeg(cairo_surface_t* surface, int quality, Bytes& out);
+// The pixels of one picture: its premultiplied surface, and its straight pixels (width *
+// height ARGB) when they were kept, which are then the ones written.
+struct Page {
+  cairo_surface_t* surface = nullptr;
+  const std::vector<std::uint32_t>* straight = nullptr;
+  Page(cairo_surface_t* pixels, const std::vector<std::uint32_t>* unpremultiplied = nullptr)  // NOLINT
+      : surface(pixels), straight(unpremultiplied && !unpremultiplied->empty() ? unpremultiplied : nullptr) {}
+};
+
+// Eight-bit RGB, with alpha when any pixel is not opaque.
+bool EncodePng(const Page& page, Bytes& out);
+bool EncodeJpeg(const Page& page, int quality, Bytes& out);
 // 24 bits per pixel for an opaque picture, 32 with its alpha otherwise.
-bool EncodeBmp(cairo_surface_t* surface, Bytes& out);
+bool EncodeBmp(const Page& page, Bytes& out);
 // On the 216-colour cube, with one transparent entry when any pixel is mostly transparent.
-bool EncodeGif(cairo_surface_t* surface, Bytes& out);
-// One page per surface.
-bool EncodeTiff(const std::vector<cairo_surface_t*>& pages, Bytes& out);
+bool EncodeGif(const Page& page, Bytes& out);
+// One TIFF page per picture.
+bool EncodeTiff(const std::vector<Page>& pages, Bytes& out);
 
 }  // namespace gdiplus_encode

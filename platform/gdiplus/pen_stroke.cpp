@@ -144,8 +144,32 @@ void AddCompoundBands(cairo_t* cr, const std::vector<PathPiece>& lines, const st
 }
 
 // The pixels an aliased one-pixel line covers: one per step along its longer axis, both
-// ends included. `lines` are in device space.
+// ends included. `lines` are in device space. Neighbouring pixels in a row or column are
+// added as one rectangle, so a long straight edge costs one.
 void AddPixelSteps(cairo_t* cr, const std::vector<PathPiece>& lines) {
+  struct Run {
+    double x = 0, y = 0, width = 0, height = 0;
+  } run;
+  auto flush = [&] {
+    if (run.width > 0) cairo_rectangle(cr, run.x, run.y, run.width, run.height);
+    run = Run();
+  };
+  auto ink = [&](double x, double y) {
+    bool in_row = run.width > 0 && run.height == 1 && y == run.y;
+    bool in_column = run.width == 1 && x == run.x;
+    if (in_row && x == run.x + run.width) {
+      run.width += 1;
+    } else if (in_row && x + 1 == run.x) {
+      run.x -= 1, run.width += 1;
+    } else if (in_column && y == run.y + run.height) {
+      run.height += 1;
+    } else if (in_column && y + 1 == run.y) {
+      run.y -= 1, run.height += 1;
+    } else if (!(run.width > 0 && x >= run.x && x < run.x + run.width && y >= run.y && y < run.y + run.height)) {
+      flush();
+      run = {x, y, 1, 1};
+    }
+  };
   for (const PathPiece& line : lines) {
     for (std::size_t i = 0; i + 1 < line.points.size(); ++i) {
       Spot a = line.points[i], b = line.points[i + 1];
@@ -153,10 +177,11 @@ void AddPixelSteps(cairo_t* cr, const std::vector<PathPiece>& lines) {
       int count = static_cast<int>(std::min(steps, 1e6));
       for (int k = 0; k <= count; ++k) {
         double t = count == 0 ? 0 : static_cast<double>(k) / count;
-        cairo_rectangle(cr, std::floor(a.x + (b.x - a.x) * t), std::floor(a.y + (b.y - a.y) * t), 1, 1);
+        ink(std::floor(a.x + (b.x - a.x) * t), std::floor(a.y + (b.y - a.y) * t));
       }
     }
   }
+  flush();
 }
 
 bool AllClosed(const std::vector<PathPiece>& lines) {
@@ -166,16 +191,18 @@ bool AllClosed(const std::vector<PathPiece>& lines) {
   return true;
 }
 
-// Runs `draw` opaque in a group and lays the group down with the pen's alpha, so that
-// pieces which overlap (a band and a cap, two pixel steps) blend once.
+// Runs `draw` into a coverage mask and lays the pen's colour down through it, so that pieces
+// which overlap (a band and a cap) blend once, under the graphics' own compositing mode.
 template <class Draw>
 void DrawOnce(cairo_t* cr, ARGB colour, Draw draw) {
-  cairo_push_group(cr);
+  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  gdiplus::SetSourceArgb(cr, colour | 0xff000000u);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
   draw();
-  cairo_pop_group_to_source(cr);
-  cairo_paint_with_alpha(cr, (colour >> 24) / 255.0);
+  cairo_pattern_t* coverage = cairo_pop_group(cr);
+  gdiplus::SetSourceArgb(cr, colour);
+  cairo_mask(cr, coverage);
+  cairo_pattern_destroy(coverage);
 }
 
 }  // namespace

@@ -127,3 +127,157 @@ TEST_F(Encoders, JpegOffersQuality) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colours premultiplying would change: translucent ones, and colour under no alpha at all.
+const ARGB kStraightColours[] = {0x03102030u, 0x10abcdefu, 0x80ff0000u, 0x00123456u, 0xfe010203u, 0xff123456u};
+constexpr int kColourCount = sizeof kStraightColours / sizeof kStraightColours[0];
+
+GpBitmap* BitmapOf(PixelFormat format) {
+  GpBitmap* bitmap = nullptr;
+  EXPECT_EQ(GdipCreateBitmapFromScan0(kColourCount, 2, 0, format, nullptr, &bitmap), Ok);
+  for (int i = 0; i < kColourCount; ++i) GdipBitmapSetPixel(bitmap, i, 1, kStraightColours[i]);
+  return bitmap;
+}
+
+std::vector<ARGB> Row(GpImage* image, int y) {
+  std::vector<ARGB> row(kColourCount);
+  for (int i = 0; i < kColourCount; ++i) GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(image), i, y, &row[i]);
+  return row;
+}
+
+TEST_F(Encoders, StraightAlphaRoundTripsExactly) {
+  const std::vector<ARGB> exact(kStraightColours, kStraightColours + kColourCount);
+  struct Case {
+    const char* name;
+    const char16_t* mime;  // null: read back without saving
+  } cases[] = {{"set then get", nullptr}, {"through PNG", u"image/png"}, {"through TIFF", u"image/tiff"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GpBitmap* bitmap = BitmapOf(PixelFormat32bppARGB);
+    GpImage* image = reinterpret_cast<GpImage*>(bitmap);
+    GpImage* back = image;
+    IStream* stream = nullptr;
+    if (c.mime != nullptr) {
+      CLSID clsid = ClsidFor(c.mime);
+      stream = NewStream();
+      ASSERT_EQ(GdipSaveImageToStream(image, stream, &clsid, nullptr), Ok);
+      back = Reload(stream);
+      ASSERT_NE(back, nullptr);
+      PixelFormat format = 0;
+      GdipGetImagePixelFormat(back, &format);
+      EXPECT_EQ(format, PixelFormat32bppARGB);
+    }
+    EXPECT_EQ(Row(back, 1), exact);
+    if (back != image) GdipDisposeImage(back);
+    if (stream) stream->Release();
+    GdipDisposeImage(image);
+  }
+}
+
+TEST_F(Encoders, ScanZeroRotationAndClonesKeepStraightPixels) {
+  const std::vector<ARGB> exact(kStraightColours, kStraightColours + kColourCount);
+  std::vector<ARGB> scan(exact);
+  scan.insert(scan.end(), exact.begin(), exact.end());
+  GpBitmap* made = nullptr;
+  ASSERT_EQ(GdipCreateBitmapFromScan0(kColourCount, 2, kColourCount * 4, PixelFormat32bppARGB,
+                                      reinterpret_cast<BYTE*>(scan.data()), &made),
+            Ok);
+  GpImage* image = reinterpret_cast<GpImage*>(made);
+  EXPECT_EQ(Row(image, 0), exact);
+  GpImage* clone = nullptr;
+  ASSERT_EQ(GdipCloneImage(image, &clone), Ok);
+  EXPECT_EQ(Row(clone, 1), exact);
+  ASSERT_EQ(GdipImageRotateFlip(clone, RotateNoneFlipY), Ok);  // rows swap places
+  EXPECT_EQ(Row(clone, 0), exact);
+  GdipDisposeImage(clone);
+  GdipDisposeImage(image);
+}
+
+TEST_F(Encoders, PremultipliedBitmapsAndDrawingUsePremultipliedPixels) {
+  // PARGB keeps only what premultiplied storage can hold.
+  GpBitmap* premultiplied = BitmapOf(PixelFormat32bppPARGB);
+  ARGB got = 0;
+  GdipBitmapGetPixel(premultiplied, 0, 1, &got);
+  EXPECT_EQ(got, 0x03000055u);
+  GdipDisposeImage(reinterpret_cast<GpImage*>(premultiplied));
+
+  // Drawing on a straight bitmap replaces what was set; drawing from it blends its colours.
+  GpBitmap* straight = BitmapOf(PixelFormat32bppARGB);
+  GpGraphics* g = nullptr;
+  ASSERT_EQ(GdipGetImageGraphicsContext(reinterpret_cast<GpImage*>(straight), &g), Ok);
+  GpSolidFill* blue = nullptr;
+  GdipCreateSolidFill(0xff0000ffu, &blue);
+  GdipFillRectangleI(g, reinterpret_cast<GpBrush*>(blue), 0, 1, 1, 1);
+  GdipDeleteBrush(reinterpret_cast<GpBrush*>(blue));
+  GdipDeleteGraphics(g);
+  GdipBitmapGetPixel(straight, 0, 1, &got);
+  EXPECT_EQ(got, 0xff0000ffu);
+  GdipBitmapGetPixel(straight, 2, 1, &got);
+  EXPECT_EQ(got, 0x80ff0000u);
+
+  GpBitmap* canvas = nullptr;
+  GdipCreateBitmapFromScan0(8, 8, 0, PixelFormat32bppARGB, nullptr, &canvas);
+  GdipGetImageGraphicsContext(reinterpret_cast<GpImage*>(canvas), &g);
+  GdipGraphicsClear(g, 0xffffffffu);
+  GdipDrawImageRectRectI(g, reinterpret_cast<GpImage*>(straight), 0, 0, 1, 1, 2, 1, 1, 1, UnitPixel, nullptr,
+                         nullptr, nullptr);  // the half-transparent red over white
+  GdipDeleteGraphics(g);
+  GdipBitmapGetPixel(canvas, 0, 0, &got);
+  EXPECT_NEAR(static_cast<int>((got >> 8) & 0xff), 127, 2);
+  EXPECT_EQ(got >> 16, 0xffffu);
+  GdipDisposeImage(reinterpret_cast<GpImage*>(canvas));
+  GdipDisposeImage(reinterpret_cast<GpImage*>(straight));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Encoders, LockedBitsGiveAndTakeExactStraightPixels) {
+  const std::vector<ARGB> exact(kStraightColours, kStraightColours + kColourCount);
+  GpBitmap* bitmap = BitmapOf(PixelFormat32bppARGB);
+  GpRect row{0, 1, kColourCount, 1};
+  BitmapData data{};
+  ASSERT_EQ(GdipBitmapLockBits(bitmap, &row, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data), Ok);
+  BitmapData again{};
+  EXPECT_EQ(GdipBitmapLockBits(bitmap, &row, ImageLockModeRead, PixelFormat32bppARGB, &again), WrongState);
+  const auto* pixels = static_cast<const ARGB*>(data.Scan0);
+  EXPECT_EQ(std::vector<ARGB>(pixels, pixels + kColourCount), exact);
+  static_cast<ARGB*>(data.Scan0)[0] = 0x01020304u;  // written back on unlock, exactly
+  ASSERT_EQ(GdipBitmapUnlockBits(bitmap, &data), Ok);
+  EXPECT_EQ(GdipBitmapUnlockBits(bitmap, &data), WrongState);
+  ARGB got = 0;
+  GdipBitmapGetPixel(bitmap, 0, 1, &got);
+  EXPECT_EQ(got, 0x01020304u);
+
+  // Other layouts, and areas or formats that cannot be lent.
+  struct Case {
+    const char* name;
+    GpRect area;
+    PixelFormat format;
+    Status status;
+    std::uint32_t first;  // the first pixel's bytes, little-endian
+  } cases[] = {
+      {"premultiplied", {2, 1, 1, 1}, PixelFormat32bppPARGB, Ok, 0x80800000u},
+      {"no alpha", {2, 1, 1, 1}, PixelFormat32bppRGB, Ok, 0xffff0000u},
+      {"24 bits", {5, 1, 1, 1}, PixelFormat24bppRGB, Ok, 0x00123456u},
+      {"past the right edge", {kColourCount - 1, 0, 2, 1}, PixelFormat32bppARGB, InvalidParameter, 0},
+      {"empty", {0, 0, 0, 1}, PixelFormat32bppARGB, InvalidParameter, 0},
+      {"indexed", {0, 0, 1, 1}, PixelFormat8bppIndexed, InvalidParameter, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitmapData lent{};
+    ASSERT_EQ(GdipBitmapLockBits(bitmap, &c.area, ImageLockModeRead, c.format, &lent), c.status);
+    if (c.status != Ok) continue;
+    std::uint32_t first = 0;
+    std::memcpy(&first, lent.Scan0, c.format == PixelFormat24bppRGB ? 3 : 4);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(GdipBitmapUnlockBits(bitmap, &lent), Ok);
+  }
+  GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap));
+}
+
+}  // namespace

@@ -250,6 +250,58 @@ TEST_F(GdiplusStarted, ImageAttributesColourKeyAndMatrix) {
   GdipDisposeImage(picture);
 }
 
+// Text keeps a font per face, size and antialiasing: each mix measures and draws as its own,
+// in whatever order they come.
+TEST_F(GdiplusStarted, EachFontSizeAndStyleMeasuresAsItsOwn) {
+  GpGraphics* g = Canvas(200, 40);
+  GpFontFamily* family = nullptr;
+  ASSERT_EQ(GdipCreateFontFamilyFromName(u"宋体", nullptr, &family), Ok);
+  struct Case {
+    REAL size;
+    INT style;
+    TextRenderingHint hint;
+  } cases[] = {
+      {13, FontStyleRegular, TextRenderingHintAntiAlias}, {26, FontStyleRegular, TextRenderingHintAntiAlias},
+      {13, FontStyleBold, TextRenderingHintAntiAlias},    {13, FontStyleRegular, TextRenderingHintSingleBitPerPixel},
+  };
+  // The width it measures; what it draws, as pixels inked and pixels only partly inked.
+  auto measure = [&](const Case& c, int* inked_pixels, int* grey_pixels) {
+    GpFont* font = nullptr;
+    GdipCreateFont(family, c.size, c.style, UnitPixel, &font);
+    GdipSetTextRenderingHint(g, c.hint);
+    GdipGraphicsClear(g, 0xffffffff);
+    GpSolidFill* black = nullptr;
+    GdipCreateSolidFill(0xff000000, &black);
+    RectF anywhere{0, 0, 0, 0}, bounds{};
+    GdipDrawString(g, u"Wide ABC", -1, font, &anywhere, nullptr, reinterpret_cast<GpBrush*>(black));
+    GdipMeasureString(g, u"Wide ABC", -1, font, &anywhere, nullptr, &bounds, nullptr, nullptr);
+    *inked_pixels = *grey_pixels = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 200; ++x) {
+        ARGB p = PixelAt(x, y) & 0xff;
+        *inked_pixels += p < 0x80;
+        *grey_pixels += p > 0x20 && p < 0xe0;
+      }
+    GdipDeleteBrush(reinterpret_cast<GpBrush*>(black));
+    GdipDeleteFont(font);
+    return bounds.Width;
+  };
+  REAL first[4];
+  int inked[4], grey[4];
+  for (int i = 0; i < 4; ++i) first[i] = measure(cases[i], &inked[i], &grey[i]);
+  EXPECT_NEAR(first[1], 2 * first[0], first[0] * 0.2);
+  EXPECT_GT(inked[2], inked[0]);  // bold strokes are heavier
+  EXPECT_GT(grey[0], 0);
+  EXPECT_EQ(grey[3], 0);  // one bit per pixel: no antialiased edge
+  for (int i = 3; i >= 0; --i) {
+    int inked_again = 0, grey_again = 0;
+    EXPECT_EQ(measure(cases[i], &inked_again, &grey_again), first[i]);
+    EXPECT_EQ(inked_again, inked[i]);
+    EXPECT_EQ(grey_again, grey[i]);
+  }
+  GdipDeleteFontFamily(family);
+}
+
 TEST_F(GdiplusStarted, StringsDrawInsideTheirBoxAndMeasure) {
   GpGraphics* g = Canvas(120, 40);
   GpFontFamily* family = nullptr;

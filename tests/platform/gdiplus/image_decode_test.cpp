@@ -215,7 +215,44 @@ TEST(TiffBudget, MissingPixelDataFailsWithoutAllocatingForIt) {
     gdiplus_decode::DecodedImage image;
     EXPECT_EQ(gdiplus_decode::DecodeImage(c.bytes.data(), c.bytes.size(), image), c.loads);
     EXPECT_LT(PeakResidentKilobytes() - before, 32 * 1024) << "kilobytes more at the peak";
-    if (c.loads) EXPECT_EQ(cairo_image_surface_get_width(image.frames.front().surface), 4);
+    if (c.loads) {
+      EXPECT_EQ(cairo_image_surface_get_width(image.frames.front().surface), 4);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xffffffffu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A 2 x 2 PNG whose header claims another size: its rows cannot fill the picture claimed.
+fixtures::Bytes ResizedPng(std::uint32_t width, std::uint32_t height) {
+  fixtures::Bytes png = fixtures::Png(2, 2);
+  auto be = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  };
+  be(16, width), be(20, height);
+  be(29, Crc32(png.data() + 12, 17));  // the header chunk's check
+  return png;
+}
+
+TEST(PngBudget, RowsTheFileCannotHoldFailWithoutAllocatingForThem) {
+  for (std::uint32_t width : {16384u, 8192u, 2u}) {
+    SCOPED_TRACE(width);
+    fixtures::Bytes png = ResizedPng(width, width == 2 ? 3 : 4096);
+    long before = PeakResidentKilobytes();
+    gdiplus_decode::DecodedImage image;
+    EXPECT_FALSE(gdiplus_decode::DecodeImage(png.data(), png.size(), image));
+    EXPECT_LT(PeakResidentKilobytes() - before, 32 * 1024) << "kilobytes more at the peak";
   }
 }
 

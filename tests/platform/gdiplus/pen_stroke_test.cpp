@@ -78,6 +78,20 @@ TEST_F(PenStroke, EachEndGetsItsOwnCap) {
   }
 }
 
+// Under source-copy compositing a capped line replaces only the pixels it covers.
+TEST_F(PenStroke, CapsUnderSourceCopyLeaveTheRestAlone) {
+  Stroke(
+      4, [](GpPen* pen) { GdipSetPenEndCap(pen, LineCapTriangle), GdipSetPenColor(pen, 0x80000000u); },
+      [](GpGraphics* g, GpPen* pen) {
+        GdipSetCompositingMode(g, CompositingModeSourceCopy);
+        GdipDrawLine(g, pen, 10, 15, 30, 15);
+      });
+  EXPECT_EQ(PixelAt(20, 15), 0x80000000u);
+  EXPECT_EQ(PixelAt(5, 5), 0xffffffffu);
+  EXPECT_EQ(PixelAt(35, 25), 0xffffffffu);
+  ReleaseCanvas();
+}
+
 TEST_F(PenStroke, InsetPensStayInsideClosedShapes) {
   struct Case {
     const char* name;
