@@ -38,15 +38,26 @@ const FontData& DcFont(HDC hdc) {
   return font->font;
 }
 
+// Hinted metrics, with or without antialiasing: made once, as every line drawn sets them.
+const cairo_font_options_t* FontOptions(bool antialiased) {
+  static cairo_font_options_t* const kOptions[2] = {[] {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    return options;
+  }(), [] {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    return options;
+  }()};
+  return kOptions[antialiased ? 1 : 0];
+}
+
 void UseFont(cairo_t* cr, const FontData& font) {
   cairo_set_font_face(cr, font.face);
   cairo_set_font_size(cr, font.pixel_size);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, font.logfont.lfQuality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE
-                                                                                             : CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
+  cairo_set_font_options(cr, FontOptions(font.logfont.lfQuality != NONANTIALIASED_QUALITY));
 }
 
 // The layouts were made for a CJK font whose cell is its em (ascent 0.86 em): keep that cell,
@@ -200,6 +211,7 @@ std::vector<std::string> WrapParagraph(const FontData& font, const std::string& 
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
+  if (text.find_first_of("\r\n") == std::string::npos) return {text};
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -307,7 +319,7 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) 
   } else {
     for (const std::string& paragraph : SplitLines(gbk)) {
       if (format & DT_WORDBREAK) {
-        for (std::string& line : WrapParagraph(font, paragraph, box_width)) lines.push_back(line);
+        for (std::string& line : WrapParagraph(font, paragraph, box_width)) lines.push_back(std::move(line));
       } else {
         lines.push_back(paragraph);
       }
