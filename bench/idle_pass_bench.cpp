@@ -1,6 +1,7 @@
 // One idle ProcessPendingMessagesOnce: with no windows (the limit), then with the program's
 // windows loaded. The windows cannot be unloaded again, so the limit is taken in the same
 // process just before they load; the loaded run prints its time over it as "vs_no_windows".
+// Headless by default; TAVREL_BENCH_DISPLAY=sdl (under an X server) runs both on SDL.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,7 +32,10 @@ double TimeIdlePasses(benchmark::State& state) {
 }
 
 void BM_IdlePassNoWindows(benchmark::State& state) {
-  display::UseHeadlessDisplay(1280, 800);
+  if (!bench_support::UseBenchDisplay()) {
+    state.SkipWithError("no SDL display");
+    return;
+  }
   NoWindowSeconds() = TimeIdlePasses(state);
 }
 BENCHMARK(BM_IdlePassNoWindows);

@@ -37,6 +37,19 @@ inline std::string MakeProgramDirectory(const std::string& services = "http://12
   return directory;
 }
 
+// The display the benchmarks show windows on: headless, or with TAVREL_BENCH_DISPLAY=sdl the
+// SDL display (on the X server DISPLAY names); false when that cannot be opened.
+inline bool UseBenchDisplay() {
+  const char* wanted = getenv("TAVREL_BENCH_DISPLAY");
+  if (wanted == nullptr || std::string(wanted) != "sdl") {
+    display::UseHeadlessDisplay(1280, 800);
+    return true;
+  }
+  static std::string why_not;
+  static const bool opened = display::UseSdlDisplay(&why_not);
+  return opened;
+}
+
 // Starts the program once per process, its services at `services`.
 inline void LoadProgramOnce(const std::string& services = "http://127.0.0.1:9") {
   static bool loaded = false;
@@ -44,7 +57,7 @@ inline void LoadProgramOnce(const std::string& services = "http://127.0.0.1:9") 
   loaded = true;
   runtime::SetProgramDirectory(MakeProgramDirectory(services));
   runtime::SetMessageBoxResponder([](const Text&, const Text&, UINT) { return IDOK; });
-  display::UseHeadlessDisplay(1280, 800);
+  UseBenchDisplay();
   StartProgram();
   for (int i = 0; i < 4; ++i) win32::ProcessPendingMessagesOnce();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -117,6 +118,37 @@ Text MapSingleBytes(const Text& text, Convert convert) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Copies `text` without any `removed` byte into `out` (room for the whole text); the count
+// written. Eight bytes at a time: a word without the byte is copied whole.
+std::size_t CopyWithoutByte(const Text& text, char removed, char* out) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(removed);
+  const char* in = text.data();
+  const std::size_t n = text.size();
+  char* const start = out;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    memcpy(&word, in + i, 8);
+    const std::uint64_t x = word ^ pattern;
+    if (((x - kOnes) & ~x & kHighs) == 0) {  // no byte of the word is the removed one
+      memcpy(out, &word, 8);
+      out += 8;
+      continue;
+    }
+    for (std::size_t k = i; k < i + 8; ++k) {
+      *out = in[k];
+      out += in[k] != removed;
+    }
+  }
+  for (; i < n; ++i) {
+    *out = in[i];
+    out += in[i] != removed;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
 }  // namespace
 
 int TextLength(const Text& text) { return static_cast<int>(text.size()); }
@@ -151,6 +183,12 @@ Text TextReplaceAll(const Text& text, const Text& what, const Text& replacement,
   if (what.empty()) return text;
   std::size_t hit = FindFrom(text, what, 0, ignore_case);
   if (hit == Text::npos) return text;
+  if (what.size() == 1 && replacement.empty() && !ignore_case) {
+    // Removing one byte (quotes, commas): no search per hit at all.
+    Text result(text.size(), '\0');
+    result.resize(CopyWithoutByte(text, what[0], result.data()));
+    return result;
+  }
   if (replacement.size() <= what.size()) {
     // The result cannot outgrow the text: one allocation, filled by plain copies.
     Text result(text.size(), '\0');

@@ -236,29 +236,35 @@ char BestFit(char16_t unit) {
   return kLatin1Letters[unit - 0x00C0];
 }
 
+// Each UTF-16 unit of a GBK text, in order.
+template <class Emit>
+void ForEachGbkUnit(std::string_view gbk, Emit emit) {
+  const Cp936Tables& tables = Tables();
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(gbk[i]);
+    if (byte == 0) {
+      emit(u'\0');
+    } else if (byte < 0x81 || byte == 0xFF) {
+      char16_t unit = tables.to_unicode[byte];
+      emit(unit != 0 ? unit : u'\uFFFD');
+    } else if (i + 1 < gbk.size() && IsTrailByte(static_cast<unsigned char>(gbk[i + 1])) &&
+               tables.to_unicode[byte << 8 | static_cast<unsigned char>(gbk[i + 1])] != 0) {
+      emit(tables.to_unicode[byte << 8 | static_cast<unsigned char>(gbk[i + 1])]);
+      ++i;
+    } else {
+      emit(u'\uFFFD');  // a lead byte without a valid trail: one replacement, the next byte stands alone
+    }
+  }
+}
+
 }  // namespace
 
 namespace codepage {
 
 std::u16string GbkToUtf16(std::string_view gbk) {
-  const Cp936Tables& tables = Tables();
   std::u16string out;
   out.reserve(gbk.size());
-  for (std::size_t i = 0; i < gbk.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(gbk[i]);
-    if (byte == 0) {
-      out += u'\0';
-    } else if (byte < 0x81 || byte == 0xFF) {
-      char16_t unit = tables.to_unicode[byte];
-      out += unit != 0 ? unit : u'\uFFFD';
-    } else if (i + 1 < gbk.size() && IsTrailByte(static_cast<unsigned char>(gbk[i + 1])) &&
-               tables.to_unicode[byte << 8 | static_cast<unsigned char>(gbk[i + 1])] != 0) {
-      out += tables.to_unicode[byte << 8 | static_cast<unsigned char>(gbk[i + 1])];
-      ++i;
-    } else {
-      out += u'\uFFFD';  // a lead byte without a valid trail: one replacement, the next byte stands alone
-    }
-  }
+  ForEachGbkUnit(gbk, [&out](char16_t unit) { out += unit; });
   return out;
 }
 
@@ -318,7 +324,13 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
-std::string GbkToUtf8(std::string_view gbk) { return Utf16ToUtf8(GbkToUtf16(gbk)); }
+// Straight to UTF-8, without a UTF-16 text between: one unit is one character.
+std::string GbkToUtf8(std::string_view gbk) {
+  std::string out;
+  out.reserve(gbk.size() * 3 / 2 + 1);
+  ForEachGbkUnit(gbk, [&out](char16_t unit) { AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit); });
+  return out;
+}
 
 std::string Utf8ToGbk(std::string_view utf8) { return Utf16ToGbk(Utf8ToUtf16(utf8)); }
 

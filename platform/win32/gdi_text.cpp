@@ -38,15 +38,26 @@ const FontData& DcFont(HDC hdc) {
   return font->font;
 }
 
+// Hinted metrics, with or without antialiasing: made once, as every line drawn sets them.
+const cairo_font_options_t* FontOptions(bool antialiased) {
+  static cairo_font_options_t* const kOptions[2] = {[] {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    return options;
+  }(), [] {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    return options;
+  }()};
+  return kOptions[antialiased ? 1 : 0];
+}
+
 void UseFont(cairo_t* cr, const FontData& font) {
   cairo_set_font_face(cr, font.face);
   cairo_set_font_size(cr, font.pixel_size);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, font.logfont.lfQuality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE
-                                                                                             : CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
+  cairo_set_font_options(cr, FontOptions(font.logfont.lfQuality != NONANTIALIASED_QUALITY));
 }
 
 // The layouts were made for a CJK font whose cell is its em (ascent 0.86 em): keep that cell,
@@ -152,6 +163,8 @@ std::string ExpandTabs(const std::string& text) {
 // double-byte characters, as Chinese text may break anywhere. Each piece is measured once
 // and the line's advance kept as a sum, so the work grows with the paragraph, not its square.
 std::vector<std::string> WrapParagraph(const FontData& font, const std::string& text, double width) {
+  // A paragraph that fits is one line as it stands: the greedy breaks below would keep it whole.
+  if (WidthOf(font, text) <= width) return {text};
   std::vector<std::string> lines;
   std::string line;
   double line_advance = 0;
@@ -198,6 +211,7 @@ std::vector<std::string> WrapParagraph(const FontData& font, const std::string& 
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
+  if (text.find_first_of("\r\n") == std::string::npos) return {text};
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -230,8 +244,7 @@ std::string EllipsisToFit(const FontData& font, const std::string& text, double 
 }
 
 void DrawLine(cairo_t* cr, const FontData& font, const FontMetrics& metrics, const DcState& state, double x,
-              double top, const std::string& gbk) {
-  double width = WidthOf(font, gbk);
+              double top, const std::string& gbk, double width) {
   if (state.bk_mode == OPAQUE && width > 0) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     SetSourceColour(cr, state.bk_color);
@@ -281,7 +294,7 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
     dc->state.position.x += static_cast<LONG>(width);
   }
   cairo_t* cr = BeginDraw(target);
-  DrawLine(cr, font, metrics, dc->state, left, top, gbk);
+  DrawLine(cr, font, metrics, dc->state, left, top, gbk, width);
   RECT bounds{static_cast<LONG>(std::floor(left)) - 1, static_cast<LONG>(std::floor(top)) - 1,
               static_cast<LONG>(std::ceil(left + width)) + 2, static_cast<LONG>(std::ceil(top + metrics.height)) + 2};
   EndDraw(cr, target, bounds);
@@ -294,7 +307,7 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) 
   std::string gbk = Bytes(text, count);
   const FontData& font = DcFont(hdc);
   FontMetrics metrics = MetricsOf(font);
-  if (!(format & DT_NOPREFIX)) gbk = WithoutPrefixes(gbk);
+  if (!(format & DT_NOPREFIX) && gbk.find('&') != std::string::npos) gbk = WithoutPrefixes(gbk);
   if (format & DT_EXPANDTABS) gbk = ExpandTabs(gbk);
   double box_width = std::max(0, static_cast<int>(rect->right - rect->left));
 
@@ -306,7 +319,7 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) 
   } else {
     for (const std::string& paragraph : SplitLines(gbk)) {
       if (format & DT_WORDBREAK) {
-        for (std::string& line : WrapParagraph(font, paragraph, box_width)) lines.push_back(line);
+        for (std::string& line : WrapParagraph(font, paragraph, box_width)) lines.push_back(std::move(line));
       } else {
         lines.push_back(paragraph);
       }
@@ -341,7 +354,7 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) 
     double left = rect->left;
     if (format & DT_CENTER) left = rect->left + std::floor((box_width - width) / 2);
     else if (format & DT_RIGHT) left = rect->right - width;
-    DrawLine(cr, font, metrics, dc->state, left, top, line);
+    DrawLine(cr, font, metrics, dc->state, left, top, line, width);
     top += metrics.height;
   }
   EndDraw(cr, target, *rect);

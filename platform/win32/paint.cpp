@@ -83,8 +83,8 @@ void InvalidateClientArea(Window& window, const PixelRegion& client_area, bool e
   window.erase_pending |= erase;
   NotePaintChange();
   if (!with_children) return;
-  std::vector<HWND> children = window.children;
-  for (HWND child : children) {
+  // Nothing here calls out to a window procedure, so the child list cannot change under the loop.
+  for (HWND child : window.children) {
     Window* c = FindWindowRecord(child);
     if (!c) continue;
     PixelRegion part = area.Intersect(c->rect);

@@ -107,6 +107,10 @@ PixelRegion::Spans PixelRegion::CombineSpans(const Spans& a, const Spans& b, Op 
 }
 
 PixelRegion PixelRegion::Combine(const PixelRegion& other, Op op) const {
+  // Clips and update areas are mostly single rectangles: answer those without the band sweep.
+  if (op == Op::intersect && IsRectangle() && other.IsRectangle()) return FromRect(IntersectRects(Bounds(), other.Bounds()));
+  if (other.IsEmpty() && op != Op::intersect) return *this;
+  if (IsEmpty() && (op == Op::intersect || op == Op::subtract)) return PixelRegion();
   std::vector<int> rows;
   for (const Band& band : bands_) rows.insert(rows.end(), {band.top, band.bottom});
   for (const Band& band : other.bands_) rows.insert(rows.end(), {band.top, band.bottom});

@@ -88,6 +88,21 @@ TEST(TextReplaceAll, ReplacesEveryOccurrenceWithoutOverlap) {
   EXPECT_EQ(TextReplaceAll("ab", "b", "bb"), "abb");  // the replacement is not searched again
 }
 
+TEST(TextReplaceAll, RemovingOneByteAgreesWithANaiveCopyAtEveryPlaceInAWord) {
+  // Texts of every length up to three words, the byte at each place, next to bytes that
+  // differ from it only in the high bit.
+  for (std::size_t length = 0; length <= 24; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += i == at || i % 7 == 3 ? '"' : i % 2 ? '\xA2' : 'x';
+      std::string expected;
+      for (char c : text)
+        if (c != '"') expected += c;
+      EXPECT_EQ(TextReplaceAll(text, "\"", ""), expected) << length << " " << at;
+    }
+  }
+}
+
 TEST(TextSplit, PiecesBetweenSeparators) {
   auto as_vector = [](const List<Text>& list) { return std::vector<Text>(list.begin(), list.end()); };
   EXPECT_EQ(as_vector(TextSplit("a,b,,c", ",")), (std::vector<Text>{"a", "b", "", "c"}));
