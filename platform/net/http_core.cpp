@@ -463,16 +463,18 @@ HttpCoreReply PerformHttp(const HttpCoreRequest& request) {
 }
 
 std::string HeaderValue(const std::string& raw_headers, const std::string& name) {
+  // Lines end in CR LF, or in a bare LF from a careless server.
   std::size_t start = 0;
   while (start < raw_headers.size()) {
-    std::size_t end = raw_headers.find("\r\n", start);
+    std::size_t end = raw_headers.find('\n', start);
     if (end == std::string::npos) end = raw_headers.size();
-    const std::string line = raw_headers.substr(start, end - start);
+    std::string line = raw_headers.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (EqualIgnoringCase(LineName(line), name)) {
       const std::size_t value = line.find_first_not_of(" \t", line.find(':') + 1);
       return value == std::string::npos ? std::string() : line.substr(value);
     }
-    start = end + 2;
+    start = end + 1;
   }
   return std::string();
 }

@@ -13,7 +13,7 @@ namespace test_support {
 class OwnProgramFolder {
  public:
   OwnProgramFolder() {
-    char pattern[] = "/tmp/tavrel-program-XXXXXX";
+    char pattern[] = "/tmp/tavrel-test-folder-XXXXXX";
     const char* made = mkdtemp(pattern);
     path_ = made == nullptr ? std::string() : made;
     runtime::SetProgramDirectory(path_);

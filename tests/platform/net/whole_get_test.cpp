@@ -49,6 +49,8 @@ TEST(HttpGetWhole, FollowsRedirects) {
   RawServer target = RawServer::Answering(HttpReply("moved here"));
   RawServer server = RawServer::Answering(HttpReply("", "302 Found", "Location: " + target.Url("/new") + "\r\n"));
   EXPECT_EQ(BytesToText(HttpGetWhole(server.Url("/old"))), "moved here");
+  RawServer bare = RawServer::Answering("HTTP/1.1 302 Found\nLocation: " + target.Url("/new") + "\nContent-Length: 0\n\n");
+  EXPECT_EQ(BytesToText(HttpGetWhole(bare.Url("/old"))), "moved here") << "header lines ending in a bare LF";
   // A relative Location is taken from the address that gave it.
   RawServer relative([](RawServer&, int connection, const std::string& request) {
     const bool old = request.rfind("GET /a/old ", 0) == 0;
