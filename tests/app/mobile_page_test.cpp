@@ -11,7 +11,6 @@ using Lines = std::vector<std::string>;
 namespace {
 
 const char kPage[] = "MobilePage";
-
 const char kDone[] = "查询完毕.";
 
 TEST(MobilePage, RefusesAnEmptyOrShortNumberWithoutRequest) {

@@ -48,7 +48,9 @@ TEST_F(FrameTest, TheBottomEdgeResizesOnlyAResizableFrame) {
     SetWindowPos(window_, nullptr, kLeft, kTop, kWidth, kHeight, SWP_NOZORDER);
     Attach(5, {}, c.resizable);
     Move(300, kHeight - 3);
-    if (c.resizable) EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_SIZENS));
+    if (c.resizable) {
+      EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_SIZENS));
+    }
     Press(300, kHeight - 3);
     Move(300, kHeight + 37);
     Release(300, kHeight + 37);

@@ -76,7 +76,9 @@ TEST(BetweenRows, OnlyTheIpPagesLoopLetsNoHandlerRun) {
     ASSERT_TRUE(ran) << page.window;
     EXPECT_EQ(ran_inside_the_query, page.processes_messages) << page.window;
     EXPECT_EQ(ListRowCount(Control(page.window, "超级列表框1")), 1) << page.window;
-    if (!page.processes_messages) EXPECT_EQ(rows_seen, 1) << page.window << ": the handler ran after the loop";
+    if (!page.processes_messages) {
+      EXPECT_EQ(rows_seen, 1) << page.window << ": the handler ran after the loop";
+    }
   }
 }
 

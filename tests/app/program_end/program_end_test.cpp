@@ -1,5 +1,6 @@
-// The program-end routine, run in a program started inside the test: it releases what the
-// three modules' initialisers made, and it runs once however often the end is reached.
+// The program's end, in a program started inside the test: the close button ends it with
+// exit code 0, and the program-end routine releases what the three modules' initialisers
+// made, once however often the end is reached.
 #include <gtest/gtest.h>
 
 #include "../during_requests/started_program.h"

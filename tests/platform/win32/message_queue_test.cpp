@@ -114,10 +114,15 @@ TEST_F(WindowTest, TimersFireThroughTheLoopUntilKilled) {
   ASSERT_NE(SetTimer(top, 7, 20, nullptr), 0u);
   g_timer_calls = 0;
   ASSERT_NE(SetTimer(top, 1988, 20, CountTimer), 0u);
-  win32::RunMessagesFor(130);
-  int window_timer = 0;
-  for (const Seen& s : Log())
-    if (s.msg == WM_TIMER && s.wparam == 7) ++window_timer;
+  // Until both have fired three times: a loaded machine may run the loop late.
+  auto window_timer_count = [] {
+    int count = 0;
+    for (const Seen& s : Log())
+      if (s.msg == WM_TIMER && s.wparam == 7) ++count;
+    return count;
+  };
+  for (int i = 0; i < 2000 && (window_timer_count() < 3 || g_timer_calls < 3); ++i) win32::RunMessagesFor(10);
+  const int window_timer = window_timer_count();
   EXPECT_GE(window_timer, 3);
   EXPECT_GE(g_timer_calls, 3);
   EXPECT_EQ(CountOf(WM_TIMER), window_timer) << "a timer routine is called instead of the window";
