@@ -7,30 +7,20 @@
 
 #include "platform/browser/dom.h"
 #include "platform/browser/html_document.h"
+#include "tests/fixtures/pages/blow_up_shapes.h"
 #include "webpage/web_page.h"
 
 namespace {
 
-std::string Repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using blow_up::Repeat;
 
 std::string Shape(int which) {
   const std::size_t cap = browser::kMaxParsedBytes;
   switch (which) {
-    case 0: {  // distinct formatting elements closed by </p>, reopened in every paragraph
-      std::string page = "<p>";
-      for (int i = 0; i < 500; ++i) page += "<font class=c" + std::to_string(i) + ">";
-      return page + "</p>" + Repeat("<p>x</p>", 8000);
-    }
-    case 1: {  // one element with 100,000 attributes
-      std::string page = "<div";
-      for (int i = 0; i < 100000; ++i) page += " a" + std::to_string(i) + "=" + std::to_string(i);
-      return page + ">x</div>";
-    }
+    case 0:
+      return blow_up::ReopenedFormatting();
+    case 1:
+      return blow_up::ManyAttributes("x");
     case 2:
       return "<!-->" + Repeat("<div>", 40000) + "x";
     case 3:

@@ -139,12 +139,16 @@ void WebPage::IndexElements() {
 
 void WebPage::WaitComplete(const ControlRef& browser) {
   int complete_readings = 0;
-  auto start = std::chrono::steady_clock::now();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitLimitMs);
   while (complete_readings < 2) {
     if (GetReadyState(browser) == 4) ++complete_readings;
     ProcessPendingMessages();
-    if (complete_readings < 2 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWaitLimitMs))
-      return;
+    if (complete_readings >= 2) return;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    // The state changes only through a message: sleep until one comes rather than spin.
+    if (GetReadyState(browser) != 4)
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
   }
 }
 

@@ -139,6 +139,7 @@ class Guard {
     unsigned extra;  // formatting elements moved below this one by the adoption of a misnested end tag
     bool live;
     std::uint32_t serial;
+    std::uint64_t opened_at;  // the token that opened it
   };
   struct Active {
     TagId tag;
@@ -171,13 +172,11 @@ class Guard {
 
   std::size_t Text(std::size_t from, std::size_t to) {
     ++nodes_;
-    if (NeedsReopen()) {
-      for (std::size_t i = from; i < to; ++i)
-        if (!IsSpace(h_[i])) {
-          Reopen(from);
-          break;
-        }
-    }
+    std::size_t i = from;
+    while (i < to && IsSpace(h_[i])) ++i;
+    if (i == to) return to;  // blanks alone: no content, no token
+    ++tokens_;
+    Reopen(from);
     return to;
   }
 
@@ -232,6 +231,7 @@ class Guard {
 
   // A comment or declaration: a node, dropped once the page has used up its nodes.
   void Node(std::size_t from, std::size_t to) {
+    ++tokens_;
     if (!Spend()) Cut(from, to);
   }
 
@@ -306,6 +306,7 @@ class Guard {
   // ---- Start tags
 
   std::size_t StartTag(std::size_t lt, const TagToken& tag) {
+    ++tokens_;
     TagId id = Intern(tag);
     unsigned flags = FlagsOf(id);
     bool foreign = InForeign();
@@ -480,6 +481,7 @@ class Guard {
   // ---- End tags
 
   void EndTag(std::size_t lt, const TagToken& tag) {
+    ++tokens_;
     if (exhausted_) return Cut(lt, tag.end);
     TagId id = Intern(tag);
     if (!dropped_.empty()) {
@@ -578,7 +580,7 @@ class Guard {
     std::size_t first = active_.size();
     while (first > 0 && !active_[first - 1].marker && !OnStack(active_[first - 1])) --first;
     std::size_t count = active_.size() - first;
-    if (exhausted_ || depth_ + count > limits_.depth || nodes_ + count > limits_.nodes ||
+    if (exhausted_ || depth_ + count > limits_.hard_depth || nodes_ + count > limits_.nodes ||
         reopened_ + count > limits_.reopened) {
       // Too many: end them in the markup, so the builder forgets them instead of copying them.
       std::string closing;
@@ -621,7 +623,11 @@ class Guard {
   // Pushes the element of a start tag; past the depth or node limit the tag is cut instead.
   bool Push(TagId id, unsigned flags, std::size_t lt, const TagToken& tag) {
     if (nodes_ >= limits_.nodes) exhausted_ = true;
-    if (exhausted_ || depth_ + 1 > limits_.depth) {
+    // A run: the element would go straight into one of its own name, nothing between.
+    bool run = !stack_.empty() && stack_.back().tag == id && stack_.back().opened_at + 1 == tokens_;
+    bool too_deep = depth_ + 1 > limits_.hard_depth || (depth_ + 1 > limits_.depth && run);
+    if (exhausted_ || too_deep) {
+      if (run) stack_.back().opened_at = tokens_;  // the run goes on through the cut tag
       ++dropped_[id];
       Cut(lt, tag.end);
       return false;
@@ -632,12 +638,12 @@ class Guard {
   }
 
   void ImplicitPush(TagId id) {
-    if (depth_ + 1 <= limits_.depth) PushEntry(id, FlagsOf(id));
+    if (depth_ + 1 <= limits_.hard_depth) PushEntry(id, FlagsOf(id));
   }
 
   void PushEntry(TagId id, unsigned flags) {
     auto index = static_cast<std::uint32_t>(stack_.size());
-    stack_.push_back({id, flags, 0, true, ++serial_});
+    stack_.push_back({id, flags, 0, true, ++serial_, tokens_});
     where_[id].push_back(index);
     if (flags & kScope) scope_.push_back(index);
     if (flags & kButtonScope) button_scope_.push_back(index);
@@ -707,6 +713,7 @@ class Guard {
   std::size_t attributes_ = 0;
   std::size_t reopened_ = 0;
   std::uint32_t serial_ = 0;
+  std::uint64_t tokens_ = 0;  // start and end tags, comments and texts other than blanks so far
   bool form_open_ = false;
   bool exhausted_ = false;
 };

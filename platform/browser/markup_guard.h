@@ -21,7 +21,11 @@
 namespace browser {
 
 struct GuardLimits {
-  std::size_t depth = 256;                // open elements, reopened formatting elements included
+  // Open elements, reopened formatting elements included. Past `depth` an element is cut when
+  // it would go straight into one of its own name (a run of DIVs with nothing between), so
+  // what follows the run (a table, its cells) keeps its shape; past `hard_depth` every one is.
+  std::size_t depth = 256;
+  std::size_t hard_depth = 320;
   std::size_t formatting = 64;            // formatting elements after the last marker
   std::size_t attributes_per_tag = 256;   // the builder compares each new attribute with the earlier ones
   std::size_t attributes = 1u << 19;      // in the whole page

@@ -367,6 +367,24 @@ BOOL WINAPI WaitMessage() {
   return TRUE;
 }
 
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE*, BOOL, DWORD dwMilliseconds, DWORD) {
+  if (nCount != 0) return WAIT_FAILED;
+  const DWORD start = NowMs();
+  for (;;) {
+    display::CurrentDisplay().PollInput(0);
+    {
+      Queue& q = queue();
+      std::lock_guard<std::mutex> lock(q.mutex);
+      if (!q.posted.empty() || q.quit) return WAIT_OBJECT_0;
+    }
+    if (InputPending() || PaintPending() || (!queue().timers.empty() && MsUntilNextTimer() == 0)) return WAIT_OBJECT_0;
+    DWORD waited = NowMs() - start;
+    if (dwMilliseconds != INFINITE && waited >= dwMilliseconds) return WAIT_TIMEOUT;
+    // Sleeps until a post wakes it; it looks again at least every 10 ms for input and timers.
+    WaitForWork(dwMilliseconds == INFINITE ? 10 : static_cast<int>(dwMilliseconds - waited));
+  }
+}
+
 BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (!msg || msg->message != WM_KEYDOWN) return FALSE;
   // Printable characters arrive as text input; keys that have a character of their own get it here.

@@ -966,6 +966,15 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 BOOL WINAPI WaitMessage();
+// Waits until a message is posted, input arrives or a timer is due, or the time is up. No
+// kernel objects exist here, so nCount is 0 (the wait then ends WAIT_OBJECT_0 on a message).
+#define INFINITE 0xFFFFFFFF
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_TIMEOUT 0x00000102L
+#define WAIT_FAILED 0xFFFFFFFF
+#define QS_ALLINPUT 0x04FF
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                       DWORD dwWakeMask);
 UINT WINAPI RegisterWindowMessageA(LPCSTR lpString);
 DWORD WINAPI GetMessagePos();
 LONG WINAPI GetMessageTime();

@@ -50,4 +50,17 @@ TEST_F(WaitComplete, AFailedLoadEndsTheWaitAtOnceWithAnEmptyDocument) {
   EXPECT_EQ(page_.TableHtml(1), "");
 }
 
+// A frame on a host that never answers holds the page only until the frames' deadline, and the
+// page's own document is bound after the wait whatever the frame does.
+TEST_F(WaitComplete, AFrameThatNeverAnswersDoesNotHideThePage) {
+  server_.Serve("/t.htm", browsertest::Page("<html><body><iframe src=\"/dead.htm\"></iframe><table><tr><td>K1</td></tr></table></body></html>"));
+  server_.Serve("/dead.htm", browsertest::Hang());
+  Navigate(browser_, server_.Url("/t.htm"));
+  page_.WaitComplete(browser_);
+  page_.AttachBrowser(browser_);
+  EXPECT_EQ(page_.TableCount(), 1);
+  EXPECT_EQ(page_.FrameCount(), 1);
+  EXPECT_EQ(server_.OpenHangs(), 0) << "the frame's transfer ended at the deadline";
+}
+
 }  // namespace

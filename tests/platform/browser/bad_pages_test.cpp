@@ -8,16 +8,12 @@
 #include "platform/browser/markup_guard.h"
 #include "platform/browser/page_charset.h"
 #include "platform/browser/serialize.h"
+#include "tests/fixtures/pages/blow_up_shapes.h"
 
 namespace browser {
 namespace {
 
-std::string Repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using blow_up::Repeat;
 
 int Length(const AutomationObject& collection) { return static_cast<int>(collection.ReadNumber("length")); }
 
@@ -65,19 +61,13 @@ TEST(BadPages, ImpliedEndsKeepEveryElementOfASloppyPage) {
 
 // Shapes whose cost grows faster than the page: the markup doing it is cut, the text stays.
 TEST(BadPages, BlowUpShapesAreBoundedAndKeepTheirText) {
-  std::string reopened = "<p>";
-  for (int i = 0; i < 500; ++i) reopened += "<font class=c" + std::to_string(i) + ">";
-  reopened += "</p>" + Repeat("<p>x</p>", 8000);
-  std::string attributes = "<div";
-  for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=" + std::to_string(i);
-  attributes += ">x</div>";
   struct Case {
     const char* name;
     std::string page;
     std::size_t text_length;
   } cases[] = {
-      {"formatting reopened in every paragraph", reopened, 8000},
-      {"100,000 attributes", attributes, 1},
+      {"formatting reopened in every paragraph", blow_up::ReopenedFormatting(), 8000},
+      {"100,000 attributes", blow_up::ManyAttributes("x"), 1},
       {"DIVs after <!-->", "<!-->" + Repeat("<div>", 40000) + "x", 1},
       {"deep DIVs", Repeat("<div>", 300000) + "x", 1},
       {"a million nodes", Repeat("<br>a", 1000000), 1000000},
@@ -94,6 +84,18 @@ TEST(BadPages, BlowUpShapesAreBoundedAndKeepTheirText) {
     });
     EXPECT_LE(attribute_count, GuardLimits{}.attributes_per_tag) << c.name;
   }
+}
+
+TEST(BadPages, ATableAfterARunawayNestKeepsItsShape) {
+  std::string page = "<!-->" + Repeat("<div>", 40000) + "<table><tr><td><b>a<b>x</b></b><td><span>b<span>y</span></span></tr>" +
+                     "<tr><td>c<td>d</table>";
+  auto tree = ParseDocument(page);
+  std::vector<Node*> tables = ElementsByTag(tree->Root(), "table");
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(ElementsByTag(tables[0], "tr").size(), 2u);
+  EXPECT_EQ(ElementsByTag(tables[0], "td").size(), 4u);
+  EXPECT_EQ(OuterHtml(ElementsByTag(tables[0], "td")[0]), "<TD><B>a<B>x</B></B></TD>");
+  EXPECT_EQ(InnerText(tables[0]), "ax\tby\r\nc\td");
 }
 
 TEST(BadPages, NoscriptHoldsTextAsWithScriptsOn) {
