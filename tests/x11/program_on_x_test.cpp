@@ -135,6 +135,11 @@ TEST_F(ProgramOnX, TheMainWindowShowsTheHeadlessPictureAndTheChooserOpensBelowTh
   EXPECT_TRUE(ScreenShows(chooser.x + 6 + 33, chooser.y + 33 + 21, kSkin1))
       << std::hex << x_.PixelAt(chooser.x + 39, chooser.y + 54);
 
+  x_.Click(X(100), Y(300));  // in the page, beside the chooser: the main window is activated
+  x_.MoveMouse(1270, 790);
+  EXPECT_TRUE(WaitUntil([&] { return x_.PixelAt(X(100), Y(300)) != 0 && x_.Describe(chooser.id).viewable; }));
+  EXPECT_TRUE(ScreenShows(chooser.x + 6 + 33, chooser.y + 33 + 21, kSkin1)) << "the chooser stays above";
+
   const std::uint32_t header_before = x_.PixelAt(X(560), Y(60));
   ASSERT_NE(header_before, kSkin1);
   x_.Click(chooser.x + 6 + 33, chooser.y + 33 + 21);  // thumbnail 1
