@@ -316,6 +316,8 @@ void OnChooserCreated() {
   else
     g.ChooserTabAt(1).State = 2;
   const ControlRef chooser{kChooser, ""};
+  // The chooser belongs to the framed window, so it stays above it while it is open.
+  SetWindowLongPtrA(ChooserWindow(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(g.FrameState.Window));
   g.ChooserHook.Hook(ChooserWindow(), ChooserWindowProc);
   g.ChooserHook.SetRoundRegion(0, 0, GetWidth(chooser) - 1, GetHeight(chooser) - 2, 4, 4, true);
   SetLeft(chooser, frame.left + g.FrameState.Width - 218);

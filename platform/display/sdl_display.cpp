@@ -165,8 +165,18 @@ class SdlDisplay : public Display {
     if (Entry* entry = Find(hwnd)) SDL_SetWindowTitle(entry->sdl, codepage::GbkToUtf8(gbk).c_str());
   }
 
+  // The activated window comes to the top with the windows it owns above it, as the window
+  // system orders them, so what is seen on top is what takes the mouse.
   void WindowActivated(HWND hwnd) override {
-    if (Entry* entry = Find(hwnd)) SDL_RaiseWindow(entry->sdl);
+    Entry* entry = Find(hwnd);
+    if (!entry) return;
+    SDL_RaiseWindow(entry->sdl);
+    const std::vector<HWND>& order = win32::TopLevelOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      win32::Window* window = win32::FindWindowRecord(*it);
+      Entry* owned = Find(*it);
+      if (window && owned && window->owner == hwnd && (window->style & WS_VISIBLE)) SDL_RaiseWindow(owned->sdl);
+    }
   }
 
   void PixelsChanged(HWND hwnd, const RECT&) override {

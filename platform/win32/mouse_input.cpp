@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/win32/input.h"
@@ -312,6 +313,11 @@ void ActivateTopLevel(HWND top, int how) {
   HWND previous = s.active;
   s.active = top;
   BringToFront(top);
+  // Windows it owns stay above it, in the order they had.
+  std::vector<HWND> owned;
+  for (HWND other : TopLevelOrder())
+    if (Window* w = FindWindowRecord(other); w && w->owner == top && (w->style & WS_VISIBLE)) owned.push_back(other);
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) BringToFront(*it);
   if (previous && FindWindowRecord(previous))
     SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
   if (!FindWindowRecord(top)) return;

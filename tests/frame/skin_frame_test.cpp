@@ -524,3 +524,24 @@ TEST_F(FrameTest, EachThumbnailIsTheWholeSkinFillingItsBox) {
 
 }  // namespace
 }  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+TEST_F(FrameTest, TheChooserStaysAboveTheFrameWhenThePageIsClicked) {
+  Attach();
+  AddPage("A");
+  frame_.SelectPage("A");
+  Click(kWidth - 20, 90);
+  HWND chooser = WindowHandle("SkinChooser");
+  ASSERT_NE(chooser, nullptr);
+  Click(100, 300);  // in the page: the framed window is activated, the chooser stays open
+  ASSERT_TRUE(IsWindowLoaded("SkinChooser"));
+  EXPECT_EQ(GetActiveWindow(), window_);
+  POINT inside{100, 80};
+  ClientToScreen(chooser, &inside);
+  EXPECT_EQ(WindowFromPoint(inside), chooser);
+}
+
+}  // namespace
+}  // namespace frame_test

@@ -9,41 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "blue_window.h"
 #include "platform/display/display.h"
 #include "platform/win32/input.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/win32.h"
 
 namespace {
-
-LRESULT CALLBACK PaintBlue(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
-    RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
-  return DefWindowProcA(hwnd, msg, w, l);
-}
-
-HWND BlueWindow(int x, int y, int w, int h) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = PaintBlue;
-    wc.lpszClassName = "BlueWindow";
-    RegisterClassExA(&wc);
-    registered = true;
-  }
-  return CreateWindowExA(0, "BlueWindow", "blue", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr,
-                         nullptr);
-}
 
 // An X server of our own for the SDL smoke test; none when Xvfb is missing.
 struct XServer {
@@ -85,7 +57,7 @@ TEST(HeadlessDisplay, ScreenSizeAnswersMetricsAndWorkArea) {
 
 TEST(HeadlessDisplay, CaptureShowsWhatWasPaintedAndWritesAPng) {
   display::UseHeadlessDisplay(640, 480);
-  HWND hwnd = BlueWindow(10, 10, 30, 20);
+  HWND hwnd = display_test::BlueWindow("blue", 10, 10, 30, 20);
   win32::ProcessPendingMessagesOnce();
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
@@ -125,7 +97,7 @@ TEST(SdlDisplay, ShowsWindowsAndFeedsTheLoopUnderXvfb) {
   std::string pasted;
   EXPECT_TRUE(desktop.ClipboardText(&pasted));
   EXPECT_EQ(pasted, "剪贴 text") << "the desktop clipboard is reached through the display";
-  HWND hwnd = BlueWindow(20, 20, 60, 40);
+  HWND hwnd = display_test::BlueWindow("blue", 20, 20, 60, 40);
   win32::RunMessagesFor(100);
   EXPECT_EQ(display::CaptureWindowPixel(hwnd, 10, 10), RGB(0, 0, 255));
   EXPECT_TRUE(SetWindowRgn(hwnd, CreateRoundRectRgn(0, 0, 61, 41, 16, 16), TRUE));

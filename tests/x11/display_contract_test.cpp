@@ -1,0 +1,181 @@
+// One contract for both displays: whatever order the window system tells a display about
+// showing, moving, hiding and shaping a top-level window, the window ends up shown where and
+// as the window system has it. The headless display is asked what it shows; the SDL display
+// is looked at on an X server of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../platform/display/blue_window.h"
+#include "platform/display/display.h"
+#include "platform/win32/message_loop.h"
+#include "platform/win32/win32.h"
+#include "x_server.h"
+
+namespace {
+
+using x_test::WaitUntil;
+
+constexpr std::uint32_t kBlue = 0x0000FF;  // what the test windows paint, as the screen shows it
+
+HWND Window(const std::string& title, const RECT& r, bool visible) {
+  return display_test::BlueWindow(title, r.left, r.top, r.right - r.left, r.bottom - r.top, visible);
+}
+
+// What a person sees of a window: whether, where, whether its centre shows its picture, and
+// whether its top-left corner is cut away by its shape.
+struct Seen {
+  bool visible = false;
+  RECT rect{};
+  bool centre_painted = false;
+  bool corner_cut = false;
+};
+
+enum class Kind { headless, sdl };
+
+struct Step {
+  enum { show, hide, move, round_region } what;
+  RECT rect{};
+};
+
+struct ContractCase {
+  const char* name;
+  RECT start;
+  bool start_visible;
+  std::vector<Step> steps;
+  bool visible;
+  RECT rect;
+  bool shaped;
+};
+
+class DisplayContract : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Kind::headless) {
+      display::UseHeadlessDisplay(1024, 768);
+      return;
+    }
+    if (!Server().display()) GTEST_SKIP() << "no Xvfb with XTEST to start";
+    setenv("DISPLAY", x_.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    std::string why;
+    ASSERT_TRUE(display::UseSdlDisplay(&why)) << why;
+  }
+  void TearDown() override { display::UseHeadlessDisplay(1024, 768); }
+
+  Seen Look(HWND hwnd, const std::string& title) {
+    Seen seen;
+    if (GetParam() == Kind::headless) {
+      if (!display::CurrentDisplay().ShownWindow(hwnd, &seen.rect, &seen.visible)) return seen;
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      if (!display::CaptureWindowPixels(hwnd, &pixels, &w, &h) || w == 0 || h == 0) return seen;
+      seen.centre_painted = (pixels[static_cast<std::size_t>(h / 2) * w + w / 2] & 0xFFFFFF) == kBlue;
+      seen.corner_cut = (pixels[0] & 0xFFFFFF) != kBlue;
+      return seen;
+    }
+    const x_test::XWindow shown = x_.Named(title);
+    seen.visible = shown.viewable;
+    seen.rect = RECT{shown.x, shown.y, shown.x + shown.width, shown.y + shown.height};
+    if (!seen.visible) return seen;
+    seen.centre_painted = x_.PixelAt(shown.x + shown.width / 2, shown.y + shown.height / 2) == kBlue;
+    seen.corner_cut = x_.PixelAt(shown.x, shown.y) != kBlue;
+    return seen;
+  }
+
+  // Runs the program's loop until the display shows what `wanted` asks for.
+  bool Settles(HWND hwnd, const std::string& title, const std::function<bool(const Seen&)>& wanted) {
+    return WaitUntil([&] {
+      win32::RunMessagesFor(20);
+      return wanted(Look(hwnd, title));
+    });
+  }
+
+  // SDL keeps its connection for the rest of the process, so the server lives as long.
+  static x_test::XServer& Server() {
+    static x_test::XServer server;
+    static const bool started = server.Start(1024, 768);
+    (void)started;
+    return server;
+  }
+
+  x_test::XServer& x_ = Server();
+};
+
+TEST_P(DisplayContract, AWindowEndsWhereAndAsTheWindowSystemHasItWhateverTheOrderOfCalls) {
+  const ContractCase cases[] = {
+      {"move before the first show", {10, 20, 110, 80}, false,
+       {{Step::move, {200, 150, 300, 210}}, {Step::show}}, true, {200, 150, 300, 210}, false},
+      {"region before the first show", {10, 20, 110, 80}, false,
+       {{Step::round_region}, {Step::move, {300, 100, 400, 160}}, {Step::show}}, true, {300, 100, 400, 160}, true},
+      {"region after the show", {40, 40, 140, 100}, true,
+       {{Step::round_region}, {Step::move, {120, 220, 220, 280}}}, true, {120, 220, 220, 280}, true},
+      {"resized with a region", {40, 40, 140, 100}, true,
+       {{Step::round_region}, {Step::move, {50, 300, 210, 390}}}, true, {50, 300, 210, 390}, true},
+      {"shown, hidden, moved, shown", {70, 80, 170, 140}, true,
+       {{Step::hide}, {Step::move, {90, 400, 190, 460}}, {Step::show}}, true, {90, 400, 190, 460}, false},
+      {"hidden after the show", {70, 80, 170, 140}, true, {{Step::hide}}, false, {70, 80, 170, 140}, false},
+  };
+  int number = 0;
+  for (const ContractCase& c : cases) {
+    const std::string title = "contract " + std::to_string(++number);
+    HWND hwnd = Window(title, c.start, c.start_visible);
+    ASSERT_NE(hwnd, nullptr);
+    for (const Step& step : c.steps) {
+      const RECT& r = step.rect;
+      if (step.what == Step::show) ShowWindow(hwnd, SW_SHOW);
+      if (step.what == Step::hide) ShowWindow(hwnd, SW_HIDE);
+      if (step.what == Step::move) MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      if (step.what == Step::round_region) SetWindowRgn(hwnd, CreateRoundRectRgn(0, 0, 101, 61, 30, 30), TRUE);
+    }
+    const bool settled = Settles(hwnd, title, [&](const Seen& seen) {
+      if (seen.visible != c.visible) return false;
+      if (!c.visible) return true;
+      return EqualRect(&seen.rect, &c.rect) && seen.centre_painted && seen.corner_cut == c.shaped;
+    });
+    const Seen seen = Look(hwnd, title);
+    EXPECT_TRUE(settled) << c.name << ": visible " << seen.visible << " at " << seen.rect.left << "," << seen.rect.top
+                         << " " << seen.rect.right - seen.rect.left << "x" << seen.rect.bottom - seen.rect.top
+                         << " painted " << seen.centre_painted << " corner cut " << seen.corner_cut;
+    DestroyWindow(hwnd);
+    win32::RunMessagesFor(20);
+  }
+}
+
+// A window manager may move a window on its own (no one moves a headless one); the window
+// system follows, and the mouse lands on the client point that is under it.
+class WindowManagerMoves : public DisplayContract {};
+
+TEST_P(WindowManagerMoves, AMoveTheWindowManagerMakesIsFollowedAndInputLandsWhereTheWindowIs) {
+  HWND hwnd = Window("managed", RECT{100, 100, 260, 200}, true);
+  ASSERT_TRUE(Settles(hwnd, "managed", [](const Seen& seen) { return seen.visible && seen.centre_painted; }));
+  const x_test::XWindow shown = x_.Named("managed");
+  XMoveWindow(x_.display(), shown.id, 402, 329);  // as a decorating manager puts a window inside its frame
+  XSync(x_.display(), False);
+  ASSERT_TRUE(WaitUntil([&] {
+    win32::RunMessagesFor(20);
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r.left == 402 && r.top == 329;
+  })) << "the window system keeps the old place";
+  display_test::LastPress() = POINT{-1, -1};
+  x_.Click(402 + 30, 329 + 20);
+  ASSERT_TRUE(WaitUntil([&] {
+    win32::RunMessagesFor(20);
+    return display_test::LastPress().x >= 0;
+  }));
+  EXPECT_EQ(display_test::LastPress().x, 30);
+  EXPECT_EQ(display_test::LastPress().y, 20);
+  DestroyWindow(hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDisplays, DisplayContract, ::testing::Values(Kind::headless, Kind::sdl),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           return info.param == Kind::headless ? "Headless" : "Sdl";
+                         });
+INSTANTIATE_TEST_SUITE_P(OnX, WindowManagerMoves, ::testing::Values(Kind::sdl));
+
+}  // namespace
