@@ -267,6 +267,7 @@ struct GdiRecords::State {
     font.size = std::fabs(height) > 0 ? std::fabs(height) : 12;
     font.style = (dc.font.weight >= 600 ? FontStyleBold : 0) | (dc.font.italic ? FontStyleItalic : 0) |
                  (dc.font.underline ? FontStyleUnderline : 0) | (dc.font.strike_out ? FontStyleStrikeout : 0);
+    if (!canvas.FontFits(font, nullptr)) return;
     double ascent = 0, descent = 0;
     canvas.FontMetrics(font, &ascent, &descent);
     if (height > 0 && ascent + descent > 0) {  // a cell height: the em is the part without internal leading

@@ -313,6 +313,19 @@ TEST_F(Metafiles, DrawImagePlaysTheRecords) {
   }
 }
 
+TEST_F(Metafiles, DrawnUnderATurnedWorldTransform) {
+  // A quarter turn and a move: the picture's (x, y) lands on (75 - y, x).
+  GpGraphics* g = Canvas(100, 100);
+  GpImage* image = Load(metafile_fixtures::ShapesEmf());
+  GdipRotateWorldTransform(g, 90, MatrixOrderAppend);
+  GdipTranslateWorldTransform(g, 75, 0, MatrixOrderAppend);
+  ASSERT_EQ(GdipDrawImageRectI(g, image, 0, 0, 100, 50), Ok);
+  EXPECT_EQ(At(50, 25), 0xffff0000u);  // the square's centre
+  EXPECT_EQ(At(50, 70), 0xff0000ffu);  // along the line
+  EXPECT_EQ(At(85, 50), 0xffffffffu);  // beyond the picture's frame
+  GdipDisposeImage(image);
+}
+
 TEST_F(Metafiles, TextRecordsInk) {
   struct Case {
     const char* name;
