@@ -1,6 +1,7 @@
 #include "platform/gdiplus/metafile_canvas.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 
@@ -266,6 +267,32 @@ void Canvas::Stroke(Shape& shape, const PenSpec& spec) {
     GdipSetPenTransform(p, m.As<GpMatrix>());
   }
   GdipDrawPath(handle(), p, shape.handle());
+}
+
+void Canvas::FillArea(const cairo_region_t* area, ARGB color) {
+  if (!usable_ || area == nullptr) return;
+  cairo_rectangle_int_t extents;
+  cairo_region_get_extents(area, &extents);
+  if (extents.width <= 0 || extents.height <= 0) return;
+  Shape pixels;
+  for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(area, i, &r);
+    // An infinite region is filled as far as the bounds reach.
+    cairo_rectangle_int_t within;
+    cairo_region_get_extents(bounds_, &within);
+    double left = std::max(r.x, within.x), top = std::max(r.y, within.y);
+    double right = std::min(static_cast<double>(r.x) + r.width, static_cast<double>(within.x) + within.width);
+    double bottom = std::min(static_cast<double>(r.y) + r.height, static_cast<double>(within.y) + within.height);
+    if (right > left && bottom > top) pixels.Rectangle(left, top, right, bottom);
+  }
+  cairo_matrix_t world = graphics_->world;
+  cairo_matrix_init_identity(&graphics_->world);
+  PixelOffsetMode offset = graphics_->pixel_offset;
+  graphics_->pixel_offset = PixelOffsetModeHalf;  // device pixels lie on whole coordinates
+  Fill(pixels, color);
+  graphics_->pixel_offset = offset;
+  graphics_->world = world;
 }
 
 void Canvas::Clear(ARGB color) {

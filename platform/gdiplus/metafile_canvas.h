@@ -135,6 +135,8 @@ class Canvas {
   void Fill(Shape& shape, Gdiplus::ARGB color);
   void Stroke(Shape& shape, const PenSpec& pen);
   void Clear(Gdiplus::ARGB color);
+  // Fills device pixels (a region such as AreaOf gives).
+  void FillArea(const cairo_region_t* area, Gdiplus::ARGB color);
   // `smooth` filters a stretched picture; otherwise each pixel takes its nearest source pixel.
   void Draw(const Picture& picture, double x, double y, double width, double height, double src_x, double src_y,
             double src_width, double src_height, bool smooth = true);

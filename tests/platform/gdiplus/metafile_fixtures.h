@@ -132,8 +132,8 @@ inline Bytes PicturesEmf() {
 }
 
 // EMF+ records drawing a green square (10..30), a blue line along y = 25 from 50 to 90, a
-// magenta band (y 40..50) clipped to x 60..80, and after the clip is restored a black
-// square at 0..5 x 45..50. The GDI records after them paint a red square where the green
+// magenta band (y 40..50) clipped to x 60..80, after the clip is restored a black
+// square at 0..5 x 45..50, and a cyan region: 40..90 x 2..17 less 60..70. The GDI records after them paint a red square where the green
 // one is: an EMF+ player leaves them to other players.
 inline Bytes PlusDualEmf() {
   EmfWriter w;
@@ -148,6 +148,10 @@ inline Bytes PlusDualEmf() {
   w.Plus(0x400A, 0x8000, Data().u32(0xffff00ff).u32(1).rectf(0, 40, 100, 10));
   w.Plus(0x4026, 0, Data().u32(7));                                                      // Restore
   w.Plus(0x400A, 0x8000, Data().u32(0xff000000).u32(1).rectf(0, 45, 5, 5));
+  w.Plus(0x4008, 0x0400 | 2, Data().u32(0xDBC01002).u32(2).u32(4)                        // region 2: a band
+                                 .u32(0x10000000).rectf(40, 2, 50, 15)                    // less a notch
+                                 .u32(0x10000000).rectf(60, 2, 10, 15));
+  w.Plus(0x4013, 0x8000 | 2, Data().u32(0xff00ffff));                                    // FillRegion, cyan
   w.Record(39, Data().u32(1).u32(0).u32(kRed).u32(0));
   w.Record(37, Data().u32(1));
   w.Record(43, Data().rect(10, 10, 30, 30));

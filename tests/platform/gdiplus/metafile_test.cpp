@@ -210,7 +210,7 @@ TEST_F(Metafiles, RecordRoutineSeesEveryRecordInOrder) {
       {"EMF+ dual", metafile_fixtures::PlusDualEmf(),
        {{1, 0, 80}, {0x4001, 1, 16}, {0x4008, 0x0100, 12}, {0x4008, 0x0201, 32}, {0x400A, 0, 24},
         {0x400D, 1, 20}, {0x4025, 0, 4}, {0x4032, 0, 16}, {0x400A, 0x8000, 24}, {0x4026, 0, 4},
-        {0x400A, 0x8000, 24}, {39, 0, 16}, {37, 0, 4}, {43, 0, 16}, {0x4002, 0, 0}, {14, 0, 12}}},
+        {0x400A, 0x8000, 24}, {0x4008, 0x0402, 52}, {0x4013, 0x8002, 4}, {39, 0, 16}, {37, 0, 4}, {43, 0, 16}, {0x4002, 0, 0}, {14, 0, 12}}},
       {"placeable WMF", metafile_fixtures::ShapesWmf(),
        {{wmf | 0x020B, 0, 4}, {wmf | 0x020C, 0, 4}, {wmf | 0x02FC, 0, 8}, {wmf | 0x02FA, 0, 10},
         {wmf | 0x012D, 0, 2}, {wmf | 0x012D, 0, 2}, {wmf | 0x041B, 0, 8}, {wmf | 0x02FC, 0, 8},
@@ -292,7 +292,8 @@ TEST_F(Metafiles, DrawImagePlaysTheRecords) {
       // Green from the EMF+ records, not red from the GDI fallback after them.
       {"EMF+ dual", metafile_fixtures::PlusDualEmf(), {0, 0, 100, 50},
        {{20, 20, 0xff00ff00}, {70, 25, 0xff0000ff}, {70, 45, 0xffff00ff}, {30, 45, 0xffffffff},
-        {90, 45, 0xffffffff}, {2, 47, 0xff000000}}},
+        {90, 45, 0xffffffff}, {2, 47, 0xff000000}, {45, 10, 0xff00ffff}, {80, 10, 0xff00ffff},
+        {65, 10, 0xffffffff}, {45, 19, 0xffffffff}}},
       {"EMF+ only", metafile_fixtures::PlusOnlyEmf(), {0, 0, 100, 50},
        {{12, 12, 0xff000000}, {28, 28, 0xff000000}, {32, 32, 0xffffffff}}},
       {"placeable WMF at 96 dpi", metafile_fixtures::ShapesWmf(), {0, 0, 100, 50},
