@@ -131,6 +131,38 @@ inline Bytes PicturesEmf() {
   return w.Finish();
 }
 
+// Logical units a tenth of a pixel (an anisotropic mapping): a blue triangle (10, 10),
+// (40, 10), (40, 40) filled from a path; a green ellipse in 50..90 x 10..40; two red
+// squares 10..20 and 30..40 x 42..48 of one polypolygon; a black Bezier 2 pixels wide
+// straight along y = 45 from 50 to 90.
+inline Bytes PathsEmf() {
+  EmfWriter w;
+  w.Record(17, Data().u32(8));                                   // SETMAPMODE anisotropic
+  w.Record(9, Data().i32(1000).i32(500));                        // SETWINDOWEXTEX
+  w.Record(11, Data().i32(100).i32(50));                         // SETVIEWPORTEXTEX
+  w.Record(39, Data().u32(1).u32(0).u32(kBlue).u32(0));
+  w.Record(39, Data().u32(2).u32(0).u32(kGreen).u32(0));
+  w.Record(39, Data().u32(4).u32(0).u32(kRed).u32(0));
+  w.Record(38, Data().u32(3).u32(0x10000).i32(20).i32(0).u32(kBlack));
+  w.Record(37, Data().u32(1));
+  w.Record(37, Data().u32(kStock | kNullPen));
+  w.Record(59);                                                  // BEGINPATH
+  w.Record(27, Data().i32(100).i32(100));                        // MOVETOEX
+  w.Record(89, Data().rect(0, 0, 0, 0).u32(2).i16(400).i16(100).i16(400).i16(400));  // POLYLINETO16
+  w.Record(61);                                                  // CLOSEFIGURE
+  w.Record(60);                                                  // ENDPATH
+  w.Record(62, Data().rect(0, 0, 0, 0));                         // FILLPATH
+  w.Record(37, Data().u32(2));
+  w.Record(42, Data().rect(500, 100, 900, 400));                 // ELLIPSE
+  w.Record(37, Data().u32(4));
+  w.Record(91, Data().rect(0, 0, 0, 0).u32(2).u32(8).u32(4).u32(4)  // POLYPOLYGON16
+                   .i16(100).i16(420).i16(200).i16(420).i16(200).i16(480).i16(100).i16(480)
+                   .i16(300).i16(420).i16(400).i16(420).i16(400).i16(480).i16(300).i16(480));
+  w.Record(37, Data().u32(3));
+  w.Record(85, Data().rect(0, 0, 0, 0).u32(4).i16(500).i16(450).i16(600).i16(450).i16(800).i16(450).i16(900).i16(450));
+  return w.Finish();
+}
+
 // EMF+ records drawing a green square (10..30), a blue line along y = 25 from 50 to 90, a
 // magenta band (y 40..50) clipped to x 60..80, after the clip is restored a black
 // square at 0..5 x 45..50, and a cyan region: 40..90 x 2..17 less 60..70. The GDI records after them paint a red square where the green

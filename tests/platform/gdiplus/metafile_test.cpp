@@ -91,6 +91,7 @@ struct Fixture {
 const Fixture kFixtures[] = {
     {"GDI records", metafile_fixtures::ShapesEmf, MetafileTypeEmf, &ImageFormatEMF, 100, 50, 96},
     {"GDI pictures and text", metafile_fixtures::PicturesEmf, MetafileTypeEmf, &ImageFormatEMF, 100, 50, 96},
+    {"GDI paths and mapping", metafile_fixtures::PathsEmf, MetafileTypeEmf, &ImageFormatEMF, 100, 50, 96},
     {"EMF+ dual", metafile_fixtures::PlusDualEmf, MetafileTypeEmfPlusDual, &ImageFormatEMF, 100, 50, 96},
     {"EMF+ only", metafile_fixtures::PlusOnlyEmf, MetafileTypeEmfPlusOnly, &ImageFormatEMF, 100, 50, 96},
     {"placeable WMF", metafile_fixtures::ShapesWmf, MetafileTypeWmfPlaceable, &ImageFormatWMF, 1000, 500, 1000},
@@ -289,6 +290,10 @@ TEST_F(Metafiles, DrawImagePlaysTheRecords) {
       {"bitmaps and clipping", metafile_fixtures::PicturesEmf(), {0, 0, 100, 50},
        {{10, 10, 0xffff0000}, {30, 10, 0xff00ff00}, {10, 30, 0xff0000ff}, {30, 30, 0xffffffff},
         {10, 47, 0xff000000}, {50, 47, 0xffffffff}}},
+      {"paths and mapping", metafile_fixtures::PathsEmf(), {0, 0, 100, 50},
+       {{35, 15, 0xff0000ff}, {15, 35, 0xffffffff}, {70, 25, 0xff00ff00}, {52, 12, 0xffffffff},
+        {15, 45, 0xffff0000}, {25, 45, 0xffffffff}, {35, 45, 0xffff0000}, {70, 45, 0xff000000},
+        {70, 48, 0xffffffff}}},
       // Green from the EMF+ records, not red from the GDI fallback after them.
       {"EMF+ dual", metafile_fixtures::PlusDualEmf(), {0, 0, 100, 50},
        {{20, 20, 0xff00ff00}, {70, 25, 0xff0000ff}, {70, 45, 0xffff00ff}, {30, 45, 0xffffffff},
