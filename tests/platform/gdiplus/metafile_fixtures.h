@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/gdiplus/image_fixtures.h"
+
 namespace metafile_fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -192,7 +194,8 @@ inline Bytes PlusDualEmf() {
 }
 
 // EMF+ only: under a world scale of 2, a filled rectangle at 5..15 (10..30 on the page);
-// then "Hi" in a 20-pixel font in the box 40..100 x 5..45.
+// then "Hi" in a 20-pixel font in the box 40..100 x 5..45; a 2 x 2 PNG (red, green over
+// blue, white) drawn without smoothing onto 0..16 x 32..48.
 inline Bytes PlusOnlyEmf() {
   EmfWriter w;
   w.PlusHeader(false);
@@ -204,6 +207,11 @@ inline Bytes PlusOnlyEmf() {
   for (char16_t c : std::u16string(u"DejaVu Sans")) font.u16(c);
   w.Plus(0x4008, 0x0600 | 2, font);                                                      // font 2
   w.Plus(0x401C, 0x8000 | 2, Data().u32(0xff000000).u32(0xffffffff).u32(2).rectf(40, 5, 60, 40).u16('H').u16('i'));
+  Data picture;
+  picture.u32(0xDBC01002).u32(1).i32(2).i32(2).i32(8).u32(0x0026200A).u32(1).bytes(fixtures::Png(2, 2));
+  w.Plus(0x4008, 0x0500 | 3, picture);                                                   // image 3
+  w.Plus(0x4021, 5);                                                                     // nearest neighbour
+  w.Plus(0x401A, 3, Data().u32(0xffffffff).i32(2).rectf(0, 0, 2, 2).rectf(0, 32, 16, 16));
   w.Plus(0x4002, 0);
   return w.Finish();
 }

@@ -300,7 +300,8 @@ TEST_F(Metafiles, DrawImagePlaysTheRecords) {
         {90, 45, 0xffffffff}, {2, 47, 0xff000000}, {45, 10, 0xff00ffff}, {80, 10, 0xff00ffff},
         {65, 10, 0xffffffff}, {45, 19, 0xffffffff}}},
       {"EMF+ only", metafile_fixtures::PlusOnlyEmf(), {0, 0, 100, 50},
-       {{12, 12, 0xff000000}, {28, 28, 0xff000000}, {32, 32, 0xffffffff}}},
+       {{12, 12, 0xff000000}, {28, 28, 0xff000000}, {32, 32, 0xffffffff}, {4, 36, 0xffff0000},
+        {12, 36, 0xff00ff00}, {4, 44, 0xff0000ff}, {12, 44, 0xffffffff}, {20, 40, 0xffffffff}}},
       {"placeable WMF at 96 dpi", metafile_fixtures::ShapesWmf(), {0, 0, 100, 50},
        {{25, 25, 0xffff0000}, {70, 20, 0xff0000ff}, {95, 45, 0xffffffff}, {5, 5, 0xffffffff}}},
   };
