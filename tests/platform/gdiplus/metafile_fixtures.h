@@ -167,8 +167,10 @@ inline Bytes PathsEmf() {
 
 // EMF+ records drawing a green square (10..30), a blue line along y = 25 from 50 to 90, a
 // magenta band (y 40..50) clipped to x 60..80, after the clip is restored a black
-// square at 0..5 x 45..50, and a cyan region: 40..90 x 2..17 less 60..70. The GDI records after them paint a red square where the green
-// one is: an EMF+ player leaves them to other players.
+// square at 0..5 x 45..50, and a cyan region: 40..90 x 2..17 less 60..70. The GDI
+// records after them paint a red square where the green one is: an EMF+ player leaves
+// them to other players, but plays those after a GetDC record (a yellow square at
+// 92..99 x 30..37).
 inline Bytes PlusDualEmf() {
   EmfWriter w;
   w.PlusHeader(true);
@@ -189,6 +191,10 @@ inline Bytes PlusDualEmf() {
   w.Record(39, Data().u32(1).u32(0).u32(kRed).u32(0));
   w.Record(37, Data().u32(1));
   w.Record(43, Data().rect(10, 10, 30, 30));
+  w.Plus(0x4004, 0);                                                                     // GetDC
+  w.Record(39, Data().u32(2).u32(0).u32(0x00ffff).u32(0));
+  w.Record(37, Data().u32(2));
+  w.Record(43, Data().rect(92, 30, 99, 37));
   w.Plus(0x4002, 0);
   return w.Finish();
 }
