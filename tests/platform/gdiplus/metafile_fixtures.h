@@ -223,7 +223,8 @@ inline Bytes PlusOnlyEmf() {
 }
 
 // A placeable WMF, 1000 x 500 units at 1000 per inch: a red square at 100..400 and a blue
-// triangle (500, 100), (900, 100), (700, 400), without outlines.
+// triangle (500, 100), (900, 100), (700, 400), without outlines; "AB" 80 units high from
+// (100, 410).
 inline Bytes ShapesWmf() {
   Data records;
   auto record = [&](std::uint16_t function, const Data& params) {
@@ -239,13 +240,21 @@ inline Bytes ShapesWmf() {
   record(0x02FC, Data().u16(0).u32(kBlue).u16(0));             // slot 2
   record(0x012D, Data().u16(2));
   record(0x0324, Data().i16(3).i16(500).i16(100).i16(900).i16(100).i16(700).i16(400));  // POLYGON
+  Data font;
+  font.i16(-80).i16(0).i16(0).i16(0).i16(400).u8(0).u8(0).u8(0).u8(134).u8(0).u8(0).u8(0).u8(0);
+  for (char c : std::string("DejaVu Sans")) font.u8(static_cast<std::uint8_t>(c));
+  font.u8(0);
+  record(0x02FB, font);                                        // CREATEFONTINDIRECT: slot 3
+  record(0x012D, Data().u16(3));
+  record(0x0102, Data().u16(1));                               // SETBKMODE transparent
+  record(0x0521, Data().i16(2).u8('A').u8('B').i16(410).i16(100));  // TEXTOUT
   records.u32(3).u16(0);                                       // end
   Data header;
   header.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(1000).i16(500).u16(1000).u32(0);
   std::uint16_t sum = 0;
   for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(header.b[i] | header.b[i + 1] << 8);
   header.u16(sum);
-  header.u16(1).u16(9).u16(0x300).u32(static_cast<std::uint32_t>(9 + records.b.size() / 2)).u16(3).u32(8).u16(0);
+  header.u16(1).u16(9).u16(0x300).u32(static_cast<std::uint32_t>(9 + records.b.size() / 2)).u16(4).u32(15).u16(0);
   return header.bytes(records.b).b;
 }
 

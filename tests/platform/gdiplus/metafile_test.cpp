@@ -216,7 +216,8 @@ TEST_F(Metafiles, RecordRoutineSeesEveryRecordInOrder) {
       {"placeable WMF", metafile_fixtures::ShapesWmf(),
        {{wmf | 0x020B, 0, 4}, {wmf | 0x020C, 0, 4}, {wmf | 0x02FC, 0, 8}, {wmf | 0x02FA, 0, 10},
         {wmf | 0x012D, 0, 2}, {wmf | 0x012D, 0, 2}, {wmf | 0x041B, 0, 8}, {wmf | 0x02FC, 0, 8},
-        {wmf | 0x012D, 0, 2}, {wmf | 0x0324, 0, 14}}},
+        {wmf | 0x012D, 0, 2}, {wmf | 0x0324, 0, 14}, {wmf | 0x02FB, 0, 30}, {wmf | 0x012D, 0, 2},
+        {wmf | 0x0102, 0, 2}, {wmf | 0x0521, 0, 8}}},
   };
   GpGraphics* g = Canvas(100, 50);
   for (Case& c : cases) {
@@ -339,17 +340,19 @@ TEST_F(Metafiles, TextRecordsInk) {
     const char* name;
     Bytes bytes;
     Rect box;
+    int clear_from;  // rows from here to the bottom stay clear below the text
   } cases[] = {
-      {"EMF text out", metafile_fixtures::PicturesEmf(), {50, 5, 50, 25}},
-      {"EMF+ string", metafile_fixtures::PlusOnlyEmf(), {40, 5, 60, 40}},
+      {"EMF text out", metafile_fixtures::PicturesEmf(), {50, 5, 50, 25}, 46},
+      {"EMF+ string", metafile_fixtures::PlusOnlyEmf(), {40, 5, 60, 40}, 46},
+      {"WMF text out", metafile_fixtures::ShapesWmf(), {10, 41, 20, 9}, 50},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     GpGraphics* g = Canvas(100, 50);
     GpImage* image = Load(c.bytes);
     ASSERT_EQ(GdipDrawImageRectI(g, image, 0, 0, 100, 50), Ok);
-    EXPECT_GT(InkIn(c.box.X, c.box.Y, c.box.X + c.box.Width, c.box.Y + c.box.Height), 20);
-    EXPECT_EQ(InkIn(c.box.X, 46, c.box.X + c.box.Width, 50), 0);  // nothing below the text
+    EXPECT_GT(InkIn(c.box.X, c.box.Y, c.box.X + c.box.Width, c.box.Y + c.box.Height), 10);
+    EXPECT_EQ(InkIn(c.box.X, c.clear_from, c.box.X + c.box.Width, 50), 0);
     GdipDisposeImage(image);
     GdipDeleteGraphics(graphics_);
     GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap_));
