@@ -1,6 +1,7 @@
 #include "platform/gdiplus/metafile_canvas.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 
@@ -15,6 +16,9 @@ namespace {
 constexpr double kFar = 1e7;
 
 bool Near(double v) { return std::isfinite(v) && std::fabs(v) <= kFar; }
+
+// Glyphs larger than this on the device are damage, not text: cairo cannot hold them.
+constexpr double kLargestGlyph = 4096;
 
 std::size_t Stride(int width, int bits) { return ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4; }
 
@@ -198,30 +202,53 @@ void Canvas::Use(const cairo_matrix_t& to_metafile, const cairo_region_t* clip) 
   gdiplus::Graphics& g = *graphics_;
   to_metafile_ = to_metafile;
   cairo_matrix_multiply(&g.world, &to_metafile_, &to_device_);
+  // A mapping that flattens everything or runs off to infinity draws nothing (cairo would
+  // fail the whole context on it).
+  cairo_matrix_t check = g.world;
+  usable_ = gdiplus::FiniteValues({check.xx, check.yx, check.xy, check.yy, check.x0, check.y0}) &&
+            std::fabs(check.xx * check.yy - check.xy * check.yx) > 1e-12 &&
+            cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
   if (g.clip) cairo_region_destroy(g.clip);
   g.clip = cairo_region_copy(bounds_);
   if (clip != nullptr) cairo_region_intersect(g.clip, clip);
 }
 
+cairo_region_t* DeviceArea(const gdiplus::Path& path, const cairo_matrix_t& m) {
+  // The points are taken to the device first, so the area is found at device pixels
+  // whatever the mapping turns or skews.
+  gdiplus::Path moved;
+  moved.fill_mode = path.fill_mode;
+  for (gdiplus::Path::Segment s : path.segments) {
+    int points = s.step == gdiplus::Path::Step::Curve ? 3 : s.step == gdiplus::Path::Step::Close ? 0 : 1;
+    for (int i = 0; i < points; ++i) cairo_matrix_transform_point(&m, &s.points[2 * i], &s.points[2 * i + 1]);
+    moved.segments.push_back(s);
+  }
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  return gdiplus::RegionOfPath(moved, identity);
+}
+
 cairo_region_t* Canvas::AreaOf(Shape& shape) {
-  if (!shape.finite()) return cairo_region_create();
-  return gdiplus::RegionOfPath(shape.path(), graphics_->world);
+  if (!usable_ || !shape.finite()) return cairo_region_create();
+  return DeviceArea(shape.path(), graphics_->world);
 }
 
 cairo_region_t* Canvas::AreaOfRect(double x, double y, double width, double height) {
   if (!Near(x) || !Near(y) || !Near(width) || !Near(height)) return cairo_region_create();
-  return gdiplus::RegionOfRect(x, y, width, height, graphics_->world);
+  Shape box;
+  box.Rectangle(x, y, x + width, y + height);
+  return AreaOf(box);
 }
 
 void Canvas::Fill(Shape& shape, ARGB color) {
-  if (shape.empty() || !shape.finite()) return;
+  if (!usable_ || shape.empty() || !shape.finite()) return;
   Temp<gdiplus::Brush> brush;
   GdipSetSolidFillColor(brush.As<GpSolidFill>(), color);
   GdipFillPath(handle(), brush.As<GpBrush>(), shape.handle());
 }
 
 void Canvas::Stroke(Shape& shape, const PenSpec& spec) {
-  if (shape.empty() || !shape.finite() || !Near(spec.width)) return;
+  if (!usable_ || shape.empty() || !shape.finite() || !Near(spec.width)) return;
   Temp<gdiplus::Pen> pen;
   GpPen* p = pen.As<GpPen>();
   GdipSetPenColor(p, spec.color);
@@ -242,10 +269,39 @@ void Canvas::Stroke(Shape& shape, const PenSpec& spec) {
   GdipDrawPath(handle(), p, shape.handle());
 }
 
-void Canvas::Clear(ARGB color) { GdipGraphicsClear(handle(), color); }
+void Canvas::FillArea(const cairo_region_t* area, ARGB color) {
+  if (!usable_ || area == nullptr) return;
+  cairo_rectangle_int_t extents;
+  cairo_region_get_extents(area, &extents);
+  if (extents.width <= 0 || extents.height <= 0) return;
+  Shape pixels;
+  for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(area, i, &r);
+    // An infinite region is filled as far as the bounds reach.
+    cairo_rectangle_int_t within;
+    cairo_region_get_extents(bounds_, &within);
+    double left = std::max(r.x, within.x), top = std::max(r.y, within.y);
+    double right = std::min(static_cast<double>(r.x) + r.width, static_cast<double>(within.x) + within.width);
+    double bottom = std::min(static_cast<double>(r.y) + r.height, static_cast<double>(within.y) + within.height);
+    if (right > left && bottom > top) pixels.Rectangle(left, top, right, bottom);
+  }
+  cairo_matrix_t world = graphics_->world;
+  cairo_matrix_init_identity(&graphics_->world);
+  PixelOffsetMode offset = graphics_->pixel_offset;
+  graphics_->pixel_offset = PixelOffsetModeHalf;  // device pixels lie on whole coordinates
+  Fill(pixels, color);
+  graphics_->pixel_offset = offset;
+  graphics_->world = world;
+}
+
+void Canvas::Clear(ARGB color) {
+  if (usable_) GdipGraphicsClear(handle(), color);
+}
 
 void Canvas::Draw(const Picture& picture, double x, double y, double width, double height, double src_x, double src_y,
                   double src_width, double src_height, bool smooth) {
+  if (!usable_) return;
   InterpolationMode mode = graphics_->interpolation;
   if (!smooth) graphics_->interpolation = InterpolationModeNearestNeighbor;
   GdipDrawImageRectRect(handle(), picture.handle(), static_cast<REAL>(x), static_cast<REAL>(y),
@@ -257,12 +313,22 @@ void Canvas::Draw(const Picture& picture, double x, double y, double width, doub
 
 void Canvas::DrawOnPoints(const Picture& picture, const PointF (&points)[3], double src_x, double src_y,
                           double src_width, double src_height) {
+  if (!usable_) return;
   GdipDrawImagePointsRect(handle(), picture.handle(), points, 3, static_cast<REAL>(src_x), static_cast<REAL>(src_y),
                           static_cast<REAL>(src_width), static_cast<REAL>(src_height), UnitPixel, nullptr, nullptr,
                           nullptr);
 }
 
 // A family and font for one drawing call; the default face when the named one is missing.
+bool Canvas::FontFits(const FontSpec& spec, const cairo_matrix_t* local) const {
+  cairo_matrix_t m = graphics_->world;
+  if (local != nullptr) cairo_matrix_multiply(&m, local, &graphics_->world);
+  double per_unit = spec.unit == UnitWorld || spec.unit == UnitDisplay || spec.unit == UnitPixel
+                        ? 1.0
+                        : gdiplus::UnitToPixels(spec.unit, graphics_->dpi);
+  return spec.size * per_unit * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx)) <= kLargestGlyph;
+}
+
 struct Canvas::FontObjects {
   explicit FontObjects(const FontSpec& spec) {
     std::u16string face = spec.face;
@@ -295,8 +361,9 @@ void Canvas::FontMetrics(const FontSpec& spec, double* ascent, double* descent) 
 }
 
 double Canvas::TextWidth(const std::u16string& text, const FontSpec& spec) {
+  if (text.empty() || !(spec.size <= kLargestGlyph)) return 0;
   FontObjects objects(spec);
-  if (objects.font == nullptr || text.empty()) return 0;
+  if (objects.font == nullptr) return 0;
   // Measured without the drawing transform: the font's own units.
   auto probe = gdiplus::NewGraphicsOnSurface(cairo_get_target(graphics_->cr), 0, 0);
   probe->page_unit = UnitWorld;
@@ -315,15 +382,22 @@ double Canvas::TextWidth(const std::u16string& text, const FontSpec& spec) {
 void Canvas::Glyphs(const std::u16string& text, const std::vector<PointF>& positions, const FontSpec& spec,
                     ARGB color, bool glyph_indices, const cairo_matrix_t* local) {
   bool realized = positions.size() == 1 && text.size() > 1;  // one start, the font's own advances
-  if (text.empty() || (positions.size() < text.size() && !realized)) return;
+  if (!usable_ || text.empty() || (positions.size() < text.size() && !realized)) return;
   for (const PointF& p : positions)
     if (!Near(p.X) || !Near(p.Y)) return;
+  if (!FontFits(spec, local)) return;
   FontObjects objects(spec);
   if (objects.font == nullptr) return;
   Temp<gdiplus::Brush> brush;
   GdipSetSolidFillColor(brush.As<GpSolidFill>(), color);
   cairo_matrix_t saved = graphics_->world;
-  if (local != nullptr) cairo_matrix_multiply(&graphics_->world, local, &saved);
+  if (local != nullptr) {
+    cairo_matrix_t check = *local;
+    if (!gdiplus::FiniteValues({check.xx, check.yx, check.xy, check.yy, check.x0, check.y0}) ||
+        cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS)
+      return;
+    cairo_matrix_multiply(&graphics_->world, local, &saved);
+  }
   GdipDrawDriverString(handle(), reinterpret_cast<const UINT16*>(text.data()), static_cast<INT>(text.size()),
                        objects.font, brush.As<GpBrush>(), positions.data(),
                        (glyph_indices ? 0 : DriverStringOptionsCmapLookup) | (realized ? DriverStringOptionsRealizedAdvance : 0),
@@ -333,7 +407,9 @@ void Canvas::Glyphs(const std::u16string& text, const std::vector<PointF>& posit
 
 void Canvas::Text(const std::u16string& text, const RectF& layout, const FontSpec& spec, ARGB color,
                   GpStringFormat* format) {
-  if (text.empty() || !Near(layout.X) || !Near(layout.Y) || !Near(layout.Width) || !Near(layout.Height)) return;
+  if (!usable_ || text.empty() || !Near(layout.X) || !Near(layout.Y) || !Near(layout.Width) || !Near(layout.Height))
+    return;
+  if (!FontFits(spec, nullptr)) return;
   FontObjects objects(spec);
   if (objects.font == nullptr) return;
   Temp<gdiplus::Brush> brush;

@@ -108,6 +108,9 @@ std::unique_ptr<Picture> PictureFromDib(const std::uint8_t* info, std::size_t in
 // The size of the BITMAPINFO at `info` (header, masks and colours), 0 when damaged.
 std::size_t DibInfoSize(const std::uint8_t* info, std::size_t available);
 
+// The device pixels a path covers under `m`; new.
+cairo_region_t* DeviceArea(const gdiplus::Path& path, const cairo_matrix_t& m);
+
 // Deletes a region when the last holder lets go: lets DC states be copied freely.
 using SharedRegion = std::shared_ptr<cairo_region_t>;
 SharedRegion Share(cairo_region_t* region);
@@ -132,6 +135,8 @@ class Canvas {
   void Fill(Shape& shape, Gdiplus::ARGB color);
   void Stroke(Shape& shape, const PenSpec& pen);
   void Clear(Gdiplus::ARGB color);
+  // Fills device pixels (a region such as AreaOf gives).
+  void FillArea(const cairo_region_t* area, Gdiplus::ARGB color);
   // `smooth` filters a stretched picture; otherwise each pixel takes its nearest source pixel.
   void Draw(const Picture& picture, double x, double y, double width, double height, double src_x, double src_y,
             double src_width, double src_height, bool smooth = true);
@@ -146,6 +151,8 @@ class Canvas {
             Gdiplus::GpStringFormat* format);
   // The font's ascent and descent in its own units.
   void FontMetrics(const FontSpec& font, double* ascent, double* descent);
+  // False for a font too large to draw under the current mapping.
+  bool FontFits(const FontSpec& font, const cairo_matrix_t* local) const;
   // The width of text set in the font, in the font's units.
   double TextWidth(const std::u16string& text, const FontSpec& font);
 
@@ -158,6 +165,7 @@ class Canvas {
   cairo_matrix_t to_device_;
   cairo_matrix_t to_metafile_{1, 0, 0, 1, 0, 0};
   cairo_region_t* bounds_;
+  bool usable_ = true;
 };
 
 // COLORREF (0x00BBGGRR) as an opaque ARGB.

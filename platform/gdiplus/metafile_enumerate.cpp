@@ -35,6 +35,7 @@ struct Source {
   double x, y, width, height;
 };
 
+// `to` maps the unit square onto the destination; `source` (in `unit`) is the whole picture when null.
 Status Enumerate(GpGraphics* graphics, const GpMetafile* metafile, const cairo_matrix_t* to, const RectF* source,
                  Unit unit, EnumerateMetafileProc callback, VOID* callback_data) {
   Graphics* g = Live<Graphics>(graphics);
@@ -47,11 +48,6 @@ Status Enumerate(GpGraphics* graphics, const GpMetafile* metafile, const cairo_m
     double per = unit == UnitPixel || unit == UnitWorld || unit == UnitDisplay ? 1.0 : gdiplus::UnitToPixels(unit, mf->dpi_x);
     src = Source{source->X * per, source->Y * per, source->Width * per, source->Height * per};
   }
-  cairo_matrix_t natural;
-  if (to == nullptr) {  // a point alone: the metafile at its own size, as DrawImage draws it
-    natural = RectMatrix(0, 0, mf->width * g->dpi / mf->dpi_x, mf->height * g->dpi / mf->dpi_y);
-    to = &natural;
-  }
   if (!gdiplus::FiniteValues({to->xx, to->yx, to->xy, to->yy, to->x0, to->y0, src.x, src.y, src.width, src.height}))
     return InvalidParameter;
   gdiplus_metafile::Player player(*mf, *g, *to, src.x, src.y, src.width, src.height);
@@ -62,6 +58,7 @@ Status Enumerate(GpGraphics* graphics, const GpMetafile* metafile, const cairo_m
   return Ok;
 }
 
+// A point alone: the metafile at its own size, as DrawImage draws it.
 template <class P>
 cairo_matrix_t AtPoint(const Graphics* g, const Image* image, const P& point) {
   cairo_matrix_t m = RectMatrix(0, 0, 1, 1);

@@ -267,6 +267,7 @@ struct GdiRecords::State {
     font.size = std::fabs(height) > 0 ? std::fabs(height) : 12;
     font.style = (dc.font.weight >= 600 ? FontStyleBold : 0) | (dc.font.italic ? FontStyleItalic : 0) |
                  (dc.font.underline ? FontStyleUnderline : 0) | (dc.font.strike_out ? FontStyleStrikeout : 0);
+    if (!canvas.FontFits(font, nullptr)) return;
     double ascent = 0, descent = 0;
     canvas.FontMetrics(font, &ascent, &descent);
     if (height > 0 && ascent + descent > 0) {  // a cell height: the em is the part without internal leading
@@ -291,17 +292,23 @@ struct GdiRecords::State {
     if ((dc.text_align & kTaBaseline) == kTaBaseline) shift_y = 0;
     else if (dc.text_align & kTaBottom) shift_y = -descent;
     for (PointF& p : positions) p.X += static_cast<REAL>(shift_x), p.Y += static_cast<REAL>(shift_y);
-    if (dc.bk_mode == kOpaque && !(options & kEtoOpaque)) {
-      Shape box;
-      box.Rectangle(x + shift_x, y + shift_y - ascent, x + shift_x + advance, y + shift_y + descent);
-      canvas.Fill(box, ArgbOf(dc.bk_color));
-    }
     // The glyphs stand upright whatever the mapping's direction, turned by the escapement.
     cairo_matrix_t local;
     cairo_matrix_init_translate(&local, x, y);
     const cairo_matrix_t& m = canvas.to_metafile();
     if (m.xx * m.yy - m.xy * m.yx < 0) cairo_matrix_scale(&local, 1, -1);
     if (dc.font.escapement != 0) cairo_matrix_rotate(&local, -static_cast<double>(dc.font.escapement) * M_PI / 1800);
+    if (dc.bk_mode == kOpaque && !(options & kEtoOpaque)) {  // the text's cell box in the background colour
+      double corners[4][2] = {{shift_x, shift_y - ascent}, {shift_x + advance, shift_y - ascent},
+                              {shift_x + advance, shift_y + descent}, {shift_x, shift_y + descent}};
+      Shape box;
+      for (auto& c : corners) {
+        cairo_matrix_transform_point(&local, &c[0], &c[1]);
+        box.LineTo(c[0], c[1]);
+      }
+      box.Close();
+      canvas.Fill(box, ArgbOf(dc.bk_color));
+    }
     canvas.Glyphs(text, positions, font, ArgbOf(dc.text_color), (options & kEtoGlyphIndex) != 0, &local);
     if (update_cp) dc.x = x + advance;
   }
@@ -641,11 +648,18 @@ void GdiRecords::PlayEmf(std::int32_t type, const std::uint8_t* data, std::uint3
       }
       std::vector<double> dx;
       std::uint32_t per = (options & kEtoPdy) ? 2 : 1;
-      if (off_dx != 0 && type == 84) {
-        if (const std::uint8_t* d = at_record(off_dx, count * 4 * per)) {
-          Bytes advances(d, count * 4 * per);
-          for (std::uint32_t i = 0; i < count; ++i) dx.push_back(advances.I32(i * 4 * per));
+      const std::uint8_t* d = off_dx != 0 ? at_record(off_dx, count * 4 * per) : nullptr;
+      if (d != nullptr) {
+        Bytes advances(d, count * 4 * per);
+        const std::uint8_t* chars = type == 83 ? at_record(off_string, count) : nullptr;
+        for (std::uint32_t i = 0; i < count; ++i) {
+          double advance = advances.I32(i * 4 * per);
+          // An ANSI string has an advance per byte: a double-byte character takes both.
+          if (chars != nullptr && chars[i] >= 0x81 && chars[i] <= 0xfe && i + 1 < count)
+            advance += advances.I32(++i * 4 * per);
+          dx.push_back(advance);
         }
+        if (dx.size() != text.size()) dx.clear();
       }
       s.TextOut(x, y, text, dx, options, box);
       return;

@@ -52,7 +52,13 @@ Player::Player(const Metafile& metafile, gdiplus::Graphics& target, const cairo_
   cairo_matrix_t check = to_device;
   drawable = drawable && cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
   // Nothing leaves the destination or the target's clip.
-  cairo_region_t* bounds = drawable ? gdiplus::RegionOfRect(0, 0, 1, 1, unit_to_device) : cairo_region_create();
+  cairo_region_t* bounds = cairo_region_create();
+  if (drawable) {
+    Shape unit;
+    unit.Rectangle(0, 0, 1, 1);
+    cairo_region_destroy(bounds);
+    bounds = DeviceArea(unit.path(), unit_to_device);
+  }
   if (target.clip != nullptr) cairo_region_intersect(bounds, target.clip);
   impl_ = std::make_unique<Impl>(metafile, target, drawable ? to_device : check, bounds);
   impl_->drawable = drawable;

@@ -26,6 +26,7 @@ struct PlusObject {
   std::unique_ptr<Shape> path;
   FontSpec font;
   std::unique_ptr<Picture> picture;
+  std::vector<std::uint8_t> region;  // the region's node tree, read when it is used
   INT format_flags = 0;
   StringAlignment align = StringAlignmentNear, line_align = StringAlignmentNear;
 };
@@ -119,10 +120,54 @@ struct PlusRecords::State {
     clip = Share(next);
   }
 
+  // The device pixels of a region object under the current mapping; new.
+  cairo_region_t* RegionArea(const PlusObject& o) {
+    Bytes b(o.region.data(), o.region.size());
+    std::size_t at = 8;
+    int budget = static_cast<int>(std::min<std::uint32_t>(b.U32(4), 1024)) + 1;
+    cairo_region_t* area = RegionNode(b, at, 0, budget);
+    return area ? area : cairo_region_create();
+  }
+  cairo_region_t* RegionNode(Bytes& b, std::size_t& at, int depth, int& budget);
+
   void MakeObject(std::uint32_t flags, const std::uint8_t* data, std::size_t size);
   bool ReadPen(Bytes& b, PlusObject& o);
   bool ReadPath(Bytes& b, std::size_t at, Shape& shape);
 };
+
+// One node of a region tree at `at` (moved past it); null when the tree is damaged.
+cairo_region_t* PlusRecords::State::RegionNode(Bytes& b, std::size_t& at, int depth, int& budget) {
+  if (depth > 64 || --budget < 0) return nullptr;
+  std::uint32_t type = b.U32(at);
+  at += 4;
+  if (b.bad()) return nullptr;
+  switch (type) {
+    case 0x10000000: {  // a rectangle
+      float x = b.F32(at), y = b.F32(at + 4), w = b.F32(at + 8), h = b.F32(at + 12);
+      at += 16;
+      return b.bad() ? nullptr : canvas.AreaOfRect(x, y, w, h);
+    }
+    case 0x10000001: {  // a path
+      std::int32_t length = b.I32(at);
+      if (b.bad() || length < 0 || !b.Has(at + 4, static_cast<std::size_t>(length))) return nullptr;
+      Bytes path(b.At(at + 4, length), static_cast<std::size_t>(length));
+      at += 4 + static_cast<std::size_t>(length);
+      Shape shape;
+      return ReadPath(path, 0, shape) ? canvas.AreaOf(shape) : nullptr;
+    }
+    case 0x10000002: return cairo_region_create();
+    case 0x10000003: return gdiplus::InfiniteRegion();
+    default: break;
+  }
+  if (type < CombineModeIntersect || type > CombineModeComplement) return nullptr;
+  cairo_region_t* left = RegionNode(b, at, depth + 1, budget);
+  if (left == nullptr) return nullptr;
+  cairo_region_t* right = RegionNode(b, at, depth + 1, budget);
+  if (right == nullptr) return cairo_region_destroy(left), nullptr;
+  gdiplus::CombineRegions(left, right, static_cast<CombineMode>(type));
+  cairo_region_destroy(right);
+  return left;
+}
 
 bool PlusRecords::State::ReadPen(Bytes& b, PlusObject& o) {
   std::uint32_t flags = b.U32(8);
@@ -263,7 +308,11 @@ void PlusRecords::State::MakeObject(std::uint32_t flags, const std::uint8_t* dat
       read = !b.bad();
       break;
     }
-    default: read = true; break;  // regions, attributes, caps: known to exist, not drawn with
+    case kRegion:
+      o.region.assign(data, data + size);
+      read = true;
+      break;
+    default: read = true; break;  // attributes, caps: known to exist, not drawn with
   }
   o.present = read;
   objects[id] = std::move(o);
@@ -394,6 +443,23 @@ void PlusRecords::Play(std::int32_t type, std::uint32_t flags, const std::uint8_
         if (type != 0x4012) shape.Close();
       }
       s.Paint(shape, fill, flags, b.U32(0));
+      return;
+    }
+    case 0x4013: {  // FillRegion
+      PlusObject* region = s.Object(flags & 0xff, kRegion);
+      ARGB color = 0;
+      if (region == nullptr || !b.Has(0, 4) || !s.Brush(flags, b.U32(0), &color)) return;
+      s.Prepare();
+      cairo_region_t* area = s.RegionArea(*region);
+      s.canvas.FillArea(area, color);
+      cairo_region_destroy(area);
+      return;
+    }
+    case 0x4034: {  // SetClipRegion
+      PlusObject* region = s.Object(flags & 0xff, kRegion);
+      if (region == nullptr) return;
+      s.Prepare();
+      s.Combine(s.RegionArea(*region), flags >> 8 & 0xf);
       return;
     }
     case 0x4014: case 0x4015: {  // FillPath, DrawPath

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/gdiplus/image_fixtures.h"
+
 namespace metafile_fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -131,10 +133,44 @@ inline Bytes PicturesEmf() {
   return w.Finish();
 }
 
+// Logical units a tenth of a pixel (an anisotropic mapping): a blue triangle (10, 10),
+// (40, 10), (40, 40) filled from a path; a green ellipse in 50..90 x 10..40; two red
+// squares 10..20 and 30..40 x 42..48 of one polypolygon; a black Bezier 2 pixels wide
+// straight along y = 45 from 50 to 90.
+inline Bytes PathsEmf() {
+  EmfWriter w;
+  w.Record(17, Data().u32(8));                                   // SETMAPMODE anisotropic
+  w.Record(9, Data().i32(1000).i32(500));                        // SETWINDOWEXTEX
+  w.Record(11, Data().i32(100).i32(50));                         // SETVIEWPORTEXTEX
+  w.Record(39, Data().u32(1).u32(0).u32(kBlue).u32(0));
+  w.Record(39, Data().u32(2).u32(0).u32(kGreen).u32(0));
+  w.Record(39, Data().u32(4).u32(0).u32(kRed).u32(0));
+  w.Record(38, Data().u32(3).u32(0x10000).i32(20).i32(0).u32(kBlack));
+  w.Record(37, Data().u32(1));
+  w.Record(37, Data().u32(kStock | kNullPen));
+  w.Record(59);                                                  // BEGINPATH
+  w.Record(27, Data().i32(100).i32(100));                        // MOVETOEX
+  w.Record(89, Data().rect(0, 0, 0, 0).u32(2).i16(400).i16(100).i16(400).i16(400));  // POLYLINETO16
+  w.Record(61);                                                  // CLOSEFIGURE
+  w.Record(60);                                                  // ENDPATH
+  w.Record(62, Data().rect(0, 0, 0, 0));                         // FILLPATH
+  w.Record(37, Data().u32(2));
+  w.Record(42, Data().rect(500, 100, 900, 400));                 // ELLIPSE
+  w.Record(37, Data().u32(4));
+  w.Record(91, Data().rect(0, 0, 0, 0).u32(2).u32(8).u32(4).u32(4)  // POLYPOLYGON16
+                   .i16(100).i16(420).i16(200).i16(420).i16(200).i16(480).i16(100).i16(480)
+                   .i16(300).i16(420).i16(400).i16(420).i16(400).i16(480).i16(300).i16(480));
+  w.Record(37, Data().u32(3));
+  w.Record(85, Data().rect(0, 0, 0, 0).u32(4).i16(500).i16(450).i16(600).i16(450).i16(800).i16(450).i16(900).i16(450));
+  return w.Finish();
+}
+
 // EMF+ records drawing a green square (10..30), a blue line along y = 25 from 50 to 90, a
-// magenta band (y 40..50) clipped to x 60..80, and after the clip is restored a black
-// square at 0..5 x 45..50. The GDI records after them paint a red square where the green
-// one is: an EMF+ player leaves them to other players.
+// magenta band (y 40..50) clipped to x 60..80, after the clip is restored a black
+// square at 0..5 x 45..50, and a cyan region: 40..90 x 2..17 less 60..70. The GDI
+// records after them paint a red square where the green one is: an EMF+ player leaves
+// them to other players, but plays those after a GetDC record (a yellow square at
+// 92..99 x 30..37).
 inline Bytes PlusDualEmf() {
   EmfWriter w;
   w.PlusHeader(true);
@@ -148,15 +184,24 @@ inline Bytes PlusDualEmf() {
   w.Plus(0x400A, 0x8000, Data().u32(0xffff00ff).u32(1).rectf(0, 40, 100, 10));
   w.Plus(0x4026, 0, Data().u32(7));                                                      // Restore
   w.Plus(0x400A, 0x8000, Data().u32(0xff000000).u32(1).rectf(0, 45, 5, 5));
+  w.Plus(0x4008, 0x0400 | 2, Data().u32(0xDBC01002).u32(2).u32(4)                        // region 2: a band
+                                 .u32(0x10000000).rectf(40, 2, 50, 15)                    // less a notch
+                                 .u32(0x10000000).rectf(60, 2, 10, 15));
+  w.Plus(0x4013, 0x8000 | 2, Data().u32(0xff00ffff));                                    // FillRegion, cyan
   w.Record(39, Data().u32(1).u32(0).u32(kRed).u32(0));
   w.Record(37, Data().u32(1));
   w.Record(43, Data().rect(10, 10, 30, 30));
+  w.Plus(0x4004, 0);                                                                     // GetDC
+  w.Record(39, Data().u32(2).u32(0).u32(0x00ffff).u32(0));
+  w.Record(37, Data().u32(2));
+  w.Record(43, Data().rect(92, 30, 99, 37));
   w.Plus(0x4002, 0);
   return w.Finish();
 }
 
 // EMF+ only: under a world scale of 2, a filled rectangle at 5..15 (10..30 on the page);
-// then "Hi" in a 20-pixel font in the box 40..100 x 5..45.
+// then "Hi" in a 20-pixel font in the box 40..100 x 5..45; a 2 x 2 PNG (red, green over
+// blue, white) drawn without smoothing onto 0..16 x 32..48.
 inline Bytes PlusOnlyEmf() {
   EmfWriter w;
   w.PlusHeader(false);
@@ -168,12 +213,18 @@ inline Bytes PlusOnlyEmf() {
   for (char16_t c : std::u16string(u"DejaVu Sans")) font.u16(c);
   w.Plus(0x4008, 0x0600 | 2, font);                                                      // font 2
   w.Plus(0x401C, 0x8000 | 2, Data().u32(0xff000000).u32(0xffffffff).u32(2).rectf(40, 5, 60, 40).u16('H').u16('i'));
+  Data picture;
+  picture.u32(0xDBC01002).u32(1).i32(2).i32(2).i32(8).u32(0x0026200A).u32(1).bytes(fixtures::Png(2, 2));
+  w.Plus(0x4008, 0x0500 | 3, picture);                                                   // image 3
+  w.Plus(0x4021, 5);                                                                     // nearest neighbour
+  w.Plus(0x401A, 3, Data().u32(0xffffffff).i32(2).rectf(0, 0, 2, 2).rectf(0, 32, 16, 16));
   w.Plus(0x4002, 0);
   return w.Finish();
 }
 
 // A placeable WMF, 1000 x 500 units at 1000 per inch: a red square at 100..400 and a blue
-// triangle (500, 100), (900, 100), (700, 400), without outlines.
+// triangle (500, 100), (900, 100), (700, 400), without outlines; "AB" 80 units high from
+// (100, 410).
 inline Bytes ShapesWmf() {
   Data records;
   auto record = [&](std::uint16_t function, const Data& params) {
@@ -189,13 +240,21 @@ inline Bytes ShapesWmf() {
   record(0x02FC, Data().u16(0).u32(kBlue).u16(0));             // slot 2
   record(0x012D, Data().u16(2));
   record(0x0324, Data().i16(3).i16(500).i16(100).i16(900).i16(100).i16(700).i16(400));  // POLYGON
+  Data font;
+  font.i16(-80).i16(0).i16(0).i16(0).i16(400).u8(0).u8(0).u8(0).u8(134).u8(0).u8(0).u8(0).u8(0);
+  for (char c : std::string("DejaVu Sans")) font.u8(static_cast<std::uint8_t>(c));
+  font.u8(0);
+  record(0x02FB, font);                                        // CREATEFONTINDIRECT: slot 3
+  record(0x012D, Data().u16(3));
+  record(0x0102, Data().u16(1));                               // SETBKMODE transparent
+  record(0x0521, Data().i16(2).u8('A').u8('B').i16(410).i16(100));  // TEXTOUT
   records.u32(3).u16(0);                                       // end
   Data header;
   header.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(1000).i16(500).u16(1000).u32(0);
   std::uint16_t sum = 0;
   for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(header.b[i] | header.b[i + 1] << 8);
   header.u16(sum);
-  header.u16(1).u16(9).u16(0x300).u32(static_cast<std::uint32_t>(9 + records.b.size() / 2)).u16(3).u32(8).u16(0);
+  header.u16(1).u16(9).u16(0x300).u32(static_cast<std::uint32_t>(9 + records.b.size() / 2)).u16(4).u32(15).u16(0);
   return header.bytes(records.b).b;
 }
 

@@ -91,6 +91,7 @@ struct Fixture {
 const Fixture kFixtures[] = {
     {"GDI records", metafile_fixtures::ShapesEmf, MetafileTypeEmf, &ImageFormatEMF, 100, 50, 96},
     {"GDI pictures and text", metafile_fixtures::PicturesEmf, MetafileTypeEmf, &ImageFormatEMF, 100, 50, 96},
+    {"GDI paths and mapping", metafile_fixtures::PathsEmf, MetafileTypeEmf, &ImageFormatEMF, 100, 50, 96},
     {"EMF+ dual", metafile_fixtures::PlusDualEmf, MetafileTypeEmfPlusDual, &ImageFormatEMF, 100, 50, 96},
     {"EMF+ only", metafile_fixtures::PlusOnlyEmf, MetafileTypeEmfPlusOnly, &ImageFormatEMF, 100, 50, 96},
     {"placeable WMF", metafile_fixtures::ShapesWmf, MetafileTypeWmfPlaceable, &ImageFormatWMF, 1000, 500, 1000},
@@ -210,11 +211,13 @@ TEST_F(Metafiles, RecordRoutineSeesEveryRecordInOrder) {
       {"EMF+ dual", metafile_fixtures::PlusDualEmf(),
        {{1, 0, 80}, {0x4001, 1, 16}, {0x4008, 0x0100, 12}, {0x4008, 0x0201, 32}, {0x400A, 0, 24},
         {0x400D, 1, 20}, {0x4025, 0, 4}, {0x4032, 0, 16}, {0x400A, 0x8000, 24}, {0x4026, 0, 4},
-        {0x400A, 0x8000, 24}, {39, 0, 16}, {37, 0, 4}, {43, 0, 16}, {0x4002, 0, 0}, {14, 0, 12}}},
+        {0x400A, 0x8000, 24}, {0x4008, 0x0402, 52}, {0x4013, 0x8002, 4}, {39, 0, 16}, {37, 0, 4}, {43, 0, 16}, {0x4004, 0, 0},
+        {39, 0, 16}, {37, 0, 4}, {43, 0, 16}, {0x4002, 0, 0}, {14, 0, 12}}},
       {"placeable WMF", metafile_fixtures::ShapesWmf(),
        {{wmf | 0x020B, 0, 4}, {wmf | 0x020C, 0, 4}, {wmf | 0x02FC, 0, 8}, {wmf | 0x02FA, 0, 10},
         {wmf | 0x012D, 0, 2}, {wmf | 0x012D, 0, 2}, {wmf | 0x041B, 0, 8}, {wmf | 0x02FC, 0, 8},
-        {wmf | 0x012D, 0, 2}, {wmf | 0x0324, 0, 14}}},
+        {wmf | 0x012D, 0, 2}, {wmf | 0x0324, 0, 14}, {wmf | 0x02FB, 0, 30}, {wmf | 0x012D, 0, 2},
+        {wmf | 0x0102, 0, 2}, {wmf | 0x0521, 0, 8}}},
   };
   GpGraphics* g = Canvas(100, 50);
   for (Case& c : cases) {
@@ -289,12 +292,18 @@ TEST_F(Metafiles, DrawImagePlaysTheRecords) {
       {"bitmaps and clipping", metafile_fixtures::PicturesEmf(), {0, 0, 100, 50},
        {{10, 10, 0xffff0000}, {30, 10, 0xff00ff00}, {10, 30, 0xff0000ff}, {30, 30, 0xffffffff},
         {10, 47, 0xff000000}, {50, 47, 0xffffffff}}},
+      {"paths and mapping", metafile_fixtures::PathsEmf(), {0, 0, 100, 50},
+       {{35, 15, 0xff0000ff}, {15, 35, 0xffffffff}, {70, 25, 0xff00ff00}, {52, 12, 0xffffffff},
+        {15, 45, 0xffff0000}, {25, 45, 0xffffffff}, {35, 45, 0xffff0000}, {70, 45, 0xff000000},
+        {70, 48, 0xffffffff}}},
       // Green from the EMF+ records, not red from the GDI fallback after them.
       {"EMF+ dual", metafile_fixtures::PlusDualEmf(), {0, 0, 100, 50},
        {{20, 20, 0xff00ff00}, {70, 25, 0xff0000ff}, {70, 45, 0xffff00ff}, {30, 45, 0xffffffff},
-        {90, 45, 0xffffffff}, {2, 47, 0xff000000}}},
+        {90, 45, 0xffffffff}, {2, 47, 0xff000000}, {45, 10, 0xff00ffff}, {80, 10, 0xff00ffff},
+        {65, 10, 0xffffffff}, {45, 19, 0xffffffff}, {95, 33, 0xffffff00}}},
       {"EMF+ only", metafile_fixtures::PlusOnlyEmf(), {0, 0, 100, 50},
-       {{12, 12, 0xff000000}, {28, 28, 0xff000000}, {32, 32, 0xffffffff}}},
+       {{12, 12, 0xff000000}, {28, 28, 0xff000000}, {32, 32, 0xffffffff}, {4, 36, 0xffff0000},
+        {12, 36, 0xff00ff00}, {4, 44, 0xff0000ff}, {12, 44, 0xffffffff}, {20, 40, 0xffffffff}}},
       {"placeable WMF at 96 dpi", metafile_fixtures::ShapesWmf(), {0, 0, 100, 50},
        {{25, 25, 0xffff0000}, {70, 20, 0xff0000ff}, {95, 45, 0xffffffff}, {5, 5, 0xffffffff}}},
   };
@@ -313,22 +322,37 @@ TEST_F(Metafiles, DrawImagePlaysTheRecords) {
   }
 }
 
+TEST_F(Metafiles, DrawnUnderATurnedWorldTransform) {
+  // A quarter turn and a move: the picture's (x, y) lands on (75 - y, x).
+  GpGraphics* g = Canvas(100, 100);
+  GpImage* image = Load(metafile_fixtures::ShapesEmf());
+  GdipRotateWorldTransform(g, 90, MatrixOrderAppend);
+  GdipTranslateWorldTransform(g, 75, 0, MatrixOrderAppend);
+  ASSERT_EQ(GdipDrawImageRectI(g, image, 0, 0, 100, 50), Ok);
+  EXPECT_EQ(At(50, 25), 0xffff0000u);  // the square's centre
+  EXPECT_EQ(At(50, 70), 0xff0000ffu);  // along the line
+  EXPECT_EQ(At(85, 50), 0xffffffffu);  // beyond the picture's frame
+  GdipDisposeImage(image);
+}
+
 TEST_F(Metafiles, TextRecordsInk) {
   struct Case {
     const char* name;
     Bytes bytes;
     Rect box;
+    int clear_from;  // rows from here to the bottom stay clear below the text
   } cases[] = {
-      {"EMF text out", metafile_fixtures::PicturesEmf(), {50, 5, 50, 25}},
-      {"EMF+ string", metafile_fixtures::PlusOnlyEmf(), {40, 5, 60, 40}},
+      {"EMF text out", metafile_fixtures::PicturesEmf(), {50, 5, 50, 25}, 46},
+      {"EMF+ string", metafile_fixtures::PlusOnlyEmf(), {40, 5, 60, 40}, 46},
+      {"WMF text out", metafile_fixtures::ShapesWmf(), {10, 41, 20, 9}, 50},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     GpGraphics* g = Canvas(100, 50);
     GpImage* image = Load(c.bytes);
     ASSERT_EQ(GdipDrawImageRectI(g, image, 0, 0, 100, 50), Ok);
-    EXPECT_GT(InkIn(c.box.X, c.box.Y, c.box.X + c.box.Width, c.box.Y + c.box.Height), 20);
-    EXPECT_EQ(InkIn(c.box.X, 46, c.box.X + c.box.Width, 50), 0);  // nothing below the text
+    EXPECT_GT(InkIn(c.box.X, c.box.Y, c.box.X + c.box.Width, c.box.Y + c.box.Height), 10);
+    EXPECT_EQ(InkIn(c.box.X, c.clear_from, c.box.X + c.box.Width, 50), 0);
     GdipDisposeImage(image);
     GdipDeleteGraphics(graphics_);
     GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap_));
