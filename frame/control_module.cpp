@@ -35,10 +35,10 @@ void CallHandler(ControlHandler handler, std::int64_t value) {
 
 ControlHandler StaticCommandHandler(const ControlRecord& record, std::uint32_t code) {
   switch (code) {
-    case 0: return record.ClickHandler;
-    case 1: return record.DoubleClickHandler;
-    case 3: return record.DisableHandler;
-    case 2: return record.EnableHandler;
+    case STN_CLICKED: return record.ClickHandler;
+    case STN_DBLCLK: return record.DoubleClickHandler;
+    case STN_DISABLE: return record.DisableHandler;
+    case STN_ENABLE: return record.EnableHandler;
     default: return nullptr;
   }
 }
@@ -46,20 +46,20 @@ ControlHandler StaticCommandHandler(const ControlRecord& record, std::uint32_t c
 // The code alone chooses; codes that several kinds of control share take their first row.
 ControlHandler OtherCommandHandler(const ControlRecord& record, std::uint32_t code) {
   switch (code) {
-    case 0: return record.ClickHandler;
-    case 6: return record.SetFocusHandler;
-    case 7: return record.KillFocusHandler;
-    case 0x200: return record.KillFocusHandler;
-    case 0x100: return record.SetFocusHandler;
-    case 0x300: return record.ChangeHandler;
-    case 0x400: return record.EditUpdateHandler;
-    case 9: return record.SelEndOkHandler;
-    case 3: return record.SetFocusHandler;
-    case 4: return record.KillFocusHandler;
-    case 8: return record.CloseUpHandler;
-    case 2: return record.DoubleClickHandler;
-    case 1: return record.SelChangeHandler;
-    case 5: return record.KillFocusHandler;
+    case BN_CLICKED: return record.ClickHandler;
+    case BN_SETFOCUS: return record.SetFocusHandler;    // also CBN_EDITUPDATE
+    case BN_KILLFOCUS: return record.KillFocusHandler;  // also CBN_DROPDOWN
+    case EN_KILLFOCUS: return record.KillFocusHandler;
+    case EN_SETFOCUS: return record.SetFocusHandler;
+    case EN_CHANGE: return record.ChangeHandler;
+    case EN_UPDATE: return record.EditUpdateHandler;
+    case CBN_SELENDOK: return record.SelEndOkHandler;
+    case CBN_SETFOCUS: return record.SetFocusHandler;    // also LBN_SELCANCEL
+    case CBN_KILLFOCUS: return record.KillFocusHandler;  // also LBN_SETFOCUS
+    case CBN_CLOSEUP: return record.CloseUpHandler;
+    case CBN_DBLCLK: return record.DoubleClickHandler;    // and LBN_DBLCLK
+    case CBN_SELCHANGE: return record.SelChangeHandler;   // and LBN_SELCHANGE
+    case CBN_EDITCHANGE: return record.KillFocusHandler;  // and LBN_KILLFOCUS
     default: return nullptr;
   }
 }
@@ -82,23 +82,23 @@ void RouteNotify(LPARAM lparam) {
   ControlRecord& record = (*ControlRecords)[static_cast<int>(n)];
   const auto* list_view = reinterpret_cast<const NMLISTVIEW*>(lparam);
   const auto* label_edit = reinterpret_cast<const LabelEditInfo*>(lparam);
-  switch (static_cast<std::int32_t>(header->code)) {
-    case -402: CallHandler(record.SelChangeHandler, 0); break;
-    case -551: CallHandler(record.SelChangeHandler, 0); break;
-    case -552: CallHandler(record.TabChangingHandler, 0); break;
-    case -3: CallHandler(record.DoubleClickHandler, 0); break;
-    case -2: CallHandler(record.ClickHandler, 0); break;
-    case -5: CallHandler(record.RightClickHandler, 0); break;
-    case -4: CallHandler(record.ReturnHandler, 0); break;
-    case -7: CallHandler(record.SetFocusHandler, 0); break;
-    case -8: CallHandler(record.KillFocusHandler, 0); break;
-    case -156: CallHandler(record.MarqueeBeginHandler, 0); break;
-    case -108: CallHandler(record.ColumnClickHandler, list_view->iSubItem); break;
-    case -109: CallHandler(record.BeginDragHandler, list_view->iItem); break;
-    case -121: CallHandler(record.HotTrackHandler, list_view->iItem); break;
-    case -105: CallHandler(record.BeginLabelEditHandler, label_edit->item.iItem); break;
-    case -106: CallHandler(record.EndLabelEditHandler, label_edit->item.iItem); break;
-    case -520:
+  switch (header->code) {
+    case TVN_SELCHANGEDA: CallHandler(record.SelChangeHandler, 0); break;
+    case TCN_SELCHANGE: CallHandler(record.SelChangeHandler, 0); break;
+    case TCN_SELCHANGING: CallHandler(record.TabChangingHandler, 0); break;
+    case NM_DBLCLK: CallHandler(record.DoubleClickHandler, 0); break;
+    case NM_CLICK: CallHandler(record.ClickHandler, 0); break;
+    case NM_RCLICK: CallHandler(record.RightClickHandler, 0); break;
+    case NM_RETURN: CallHandler(record.ReturnHandler, 0); break;
+    case NM_SETFOCUS: CallHandler(record.SetFocusHandler, 0); break;
+    case NM_KILLFOCUS: CallHandler(record.KillFocusHandler, 0); break;
+    case LVN_MARQUEEBEGIN: CallHandler(record.MarqueeBeginHandler, 0); break;
+    case LVN_COLUMNCLICK: CallHandler(record.ColumnClickHandler, list_view->iSubItem); break;
+    case LVN_BEGINDRAG: CallHandler(record.BeginDragHandler, list_view->iItem); break;
+    case LVN_HOTTRACK: CallHandler(record.HotTrackHandler, list_view->iItem); break;
+    case LVN_BEGINLABELEDITA: CallHandler(record.BeginLabelEditHandler, label_edit->item.iItem); break;
+    case LVN_ENDLABELEDITA: CallHandler(record.EndLabelEditHandler, label_edit->item.iItem); break;
+    case TTN_GETDISPINFOA:
       reinterpret_cast<TooltipInfo*>(lparam)->lpszText = record.TooltipText.data();
       break;
     default: break;

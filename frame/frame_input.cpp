@@ -55,24 +55,33 @@ void RunButtonAction(int slot) {
   TitleButton& button = g.Button(slot);
   HWND window = g.FrameState.Window;
   const ButtonHandler handler = button.Handler;
-  if (button.Name == GBK("关闭按钮")) {
-    if (handler != nullptr) handler();
-    EndProgram(0);
-  } else if (button.Name == GBK("最大化按钮")) {
-    if (g.Maximized == 0) {
+  switch (button.Action) {
+    case ButtonAction::close:
       if (handler != nullptr) handler();
-      SendMessageA(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-      g.Maximized = 1;
-    } else {
-      g.Maximized = 0;
-      SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-    }
-  } else if (button.Name == GBK("最小化按钮")) {
-    if (handler != nullptr) handler();
-    // SC_MINIMIZE with its lowest bit set, which the system ignores.
-    SendMessageA(window, WM_SYSCOMMAND, 0xF021, 0);
-  } else if (button.Name == GBK("帮助按钮") || button.Name == GBK("菜单按钮")) {
-    if (handler != nullptr) handler();
+      EndProgram(0);
+      break;
+    case ButtonAction::maximize:
+      if (g.Maximized == 0) {
+        if (handler != nullptr) handler();
+        SendMessageA(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        g.Maximized = 1;
+      } else {
+        g.Maximized = 0;
+        SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+      }
+      break;
+    case ButtonAction::minimize:
+      if (handler != nullptr) handler();
+      // SC_MINIMIZE with its lowest bit set, which the system ignores.
+      SendMessageA(window, WM_SYSCOMMAND, 0xF021, 0);
+      break;
+    case ButtonAction::help:
+    case ButtonAction::menu:
+      if (handler != nullptr) handler();
+      break;
+    case ButtonAction::skin:
+    case ButtonAction::none:
+      break;
   }
 }
 
@@ -99,8 +108,8 @@ void PressTitleButtons(const PixelPoint& p) {
       g.PressMissed = 1;
       continue;
     }
-    if (button.State == 2) continue;
-    button.State = 2;
+    if (button.State == item_state::kPressed) continue;
+    button.State = item_state::kPressed;
     DrawTitleButton(slot, 255);
     g.PressMissed = 0;
     break;
@@ -112,15 +121,15 @@ void PressTabs(const PixelPoint& p) {
   for (int i = 1; i <= g.PageCount; ++i) {
     PageTab& tab = g.Tab(i);
     if (!PointInRect(tab.Rect, p)) continue;
-    if (tab.State != 2) {
-      tab.State = 2;
+    if (tab.State != item_state::kSelected) {
+      tab.State = item_state::kSelected;
       DrawPageTab(i);
       CallPageHandler(i);
       g.ShownPage = tab.Page;
     }
     for (int other = 1; other <= g.PageCount; ++other) {
       if (other == i) continue;
-      g.Tab(other).State = 0;
+      g.Tab(other).State = item_state::kNormal;
       DrawPageTab(other);
     }
     g.PressMissed = 0;
@@ -129,27 +138,27 @@ void PressTabs(const PixelPoint& p) {
 
 void SetUnselectedTabStates(int state) {
   for (auto& tab : Fg().PageTabs)
-    if (tab->State != 2) tab->State = state;
+    if (tab->State != item_state::kSelected) tab->State = state;
 }
 
 void PressSkinButton(const PixelPoint& p) {
   SkinFrameGlobals& g = Fg();
   TitleButton& skin = g.Button(kSkinButtonSlot);
   if (PointInRect(skin.Rect, p)) {
-    if (skin.State != 2) {
-      skin.State = 2;
+    if (skin.State != item_state::kPressed) {
+      skin.State = item_state::kPressed;
       DrawSkinButton(255);
       LoadWindow("SkinChooser");
-      SetUnselectedTabStates(5);
+      SetUnselectedTabStates(item_state::kInert);
     }
     g.PressMissed = 0;
     return;
   }
-  if (skin.State != 2) return;
-  skin.State = 0;
+  if (skin.State != item_state::kPressed) return;
+  skin.State = item_state::kNormal;
   UnloadWindow("SkinChooser");
   RepaintFrame();
-  SetUnselectedTabStates(0);
+  SetUnselectedTabStates(item_state::kNormal);
 }
 
 // Another window took the mouse (or it was released without a release over the frame): a
@@ -158,8 +167,8 @@ void HandleCaptureLost(HWND taker) {
   SkinFrameGlobals& g = Fg();
   if (taker == g.FrameState.Window) return;
   for (int slot = 1; slot <= 5; ++slot) {
-    if (g.Button(slot).State != 2) continue;
-    g.Button(slot).State = 0;
+    if (g.Button(slot).State != item_state::kPressed) continue;
+    g.Button(slot).State = item_state::kNormal;
     DrawTitleButton(slot, 255);
   }
   g.PressMissed = 1;
@@ -168,14 +177,14 @@ void HandleCaptureLost(HWND taker) {
 void HandleMouseLeave() {
   SkinFrameGlobals& g = Fg();
   for (int i = 1; i <= g.PageCount; ++i) {
-    if (g.Tab(i).State == 1) {
-      g.Tab(i).State = 0;
+    if (g.Tab(i).State == item_state::kHover) {
+      g.Tab(i).State = item_state::kNormal;
       DrawPageTab(i);
       return;
     }
     for (int slot = 1; slot <= 6; ++slot) {
-      if (g.Button(slot).State != 1) continue;
-      g.Button(slot).State = 0;
+      if (g.Button(slot).State != item_state::kHover) continue;
+      g.Button(slot).State = item_state::kNormal;
       if (slot == kSkinButtonSlot)
         DrawSkinButton(255);
       else
@@ -193,6 +202,19 @@ int HighWord(LPARAM lparam) { return static_cast<int>((lparam >> 16) & 0xFFFF); 
 bool PointInRect(const PixelRect& rect, const PixelPoint& point) {
   return rect.x <= point.x && point.x <= rect.x + rect.width && rect.y <= point.y &&
          point.y <= rect.y + rect.height;
+}
+
+bool FollowHover(std::int32_t& state, const PixelRect& rect, const PixelPoint& point) {
+  const bool inside = PointInRect(rect, point);
+  if (inside && state == item_state::kNormal) {
+    state = item_state::kHover;
+    return true;
+  }
+  if (!inside && state == item_state::kHover) {
+    state = item_state::kNormal;
+    return true;
+  }
+  return false;
 }
 
 LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -248,7 +270,8 @@ void LayoutFrame() {
   const int w = frame.Width, h = frame.Height;
   PlaceTitleButtons();
   if (g.PageContainer.Exists()) {
-    g.PageContainer.Move(4, 103, w - 8, h - 130);
+    g.PageContainer.Move(frame_geometry::kBorder, frame_geometry::kHeaderHeight, frame_geometry::ContainerWidth(w),
+                         frame_geometry::ContainerHeight(h));
     MoveWindow(g.ShownPage, 0, 0, g.PageContainer.GetWidth(), g.PageContainer.GetHeight(), TRUE);
   }
   RepaintFrame();
@@ -257,39 +280,22 @@ void LayoutFrame() {
 void HandleMouseMove(int x, int y) {
   SkinFrameGlobals& g = Fg();
   const PixelPoint p{x, y};
-  for (int i = 1; i <= g.PageCount; ++i) {
-    PageTab& tab = g.Tab(i);
-    const bool inside = PointInRect(tab.Rect, p);
-    if (inside && tab.State == 0) {
-      tab.State = 1;
-      DrawPageTab(i);
-    } else if (!inside && tab.State == 1) {
-      tab.State = 0;
-      DrawPageTab(i);
-    }
-  }
+  for (int i = 1; i <= g.PageCount; ++i)
+    if (FollowHover(g.Tab(i).State, g.Tab(i).Rect, p)) DrawPageTab(i);
   for (int slot = 1; slot <= 5; ++slot) {
     TitleButton& button = g.Button(slot);
-    const bool inside = PointInRect(button.Rect, p);
-    if (inside && button.State == 0) {
-      button.State = 1;
-      if (slot >= 4) DrawTitleButton(slot, 255);
-      g.FadeAlpha = 0;
-      SetTimer(g.FrameState.Window, kFadeTimerId, 20, FadeTimerProc);
-    } else if (!inside && button.State == 1) {
-      button.State = 0;
+    if (!FollowHover(button.State, button.Rect, p)) continue;
+    if (button.State == item_state::kNormal) {
       DrawTitleButton(slot, 255);
+      continue;
     }
+    // Slots 1 to 3 fade in by the timer; 4 and 5 show at once.
+    if (slot >= 4) DrawTitleButton(slot, 255);
+    g.FadeAlpha = 0;
+    SetTimer(g.FrameState.Window, kFadeTimerId, 20, FadeTimerProc);
   }
   TitleButton& skin = g.Button(kSkinButtonSlot);
-  const bool on_skin = PointInRect(skin.Rect, p);
-  if (on_skin && skin.State == 0) {
-    skin.State = 1;
-    DrawSkinButton();
-  } else if (!on_skin && skin.State == 1) {
-    skin.State = 0;
-    DrawSkinButton();
-  }
+  if (FollowHover(skin.State, skin.Rect, p)) DrawSkinButton();
   g.ResizeZone = ZoneOf(x, y);
   if (g.ResizeZone != DefaultZone()) SetZoneCursor();
 }
@@ -299,7 +305,7 @@ void FadeStep() {
   SkinFrameGlobals& g = Fg();
   bool fading = false;
   for (int slot = 1; slot <= 3; ++slot) {
-    if (g.Button(slot).State != 1) continue;
+    if (g.Button(slot).State != item_state::kHover) continue;
     fading = true;
     if (g.FadeAlpha > 255) KillTimer(g.FrameState.Window, kFadeTimerId);
     g.FadeAlpha += 5;
@@ -333,8 +339,8 @@ void HandleMouseUp(int x, int y) {
   int released = 0;
   for (int slot = 1; slot <= 5; ++slot) {
     TitleButton& button = g.Button(slot);
-    if (button.State != 2) continue;
-    button.State = 0;
+    if (button.State != item_state::kPressed) continue;
+    button.State = item_state::kNormal;
     DrawTitleButton(slot, 255);
     released = slot;
     break;

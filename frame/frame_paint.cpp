@@ -1,14 +1,16 @@
 #include "frame/frame_state.h"
+#include "frame/item_redraw.h"
 #include "frame/pictures.h"
 #include "gdiplus/pen.h"
 #include "gdiplus/string_format.h"
 #include "platform/runtime/gbk.h"
 #include "platform/win32/win32.h"
 
+using namespace frame_geometry;
+
 namespace {
 
 constexpr std::int32_t kUnitPixel = 2;
-constexpr std::int32_t kSmoothingHighQuality = 2;
 
 void FillSolid(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   RECT rect{left, top, right, bottom};
@@ -24,24 +26,6 @@ void DrawFrameLine(Graphics& buffer, ARGB colour, float x, float y, float width,
   pen.Delete();
 }
 
-// One partial redraw: a small buffer on the window's DC whose background is copied from
-// the kept frame picture; `draw` paints the item into it, `put` puts it on the window.
-template <class Draw, class Put>
-void RedrawItem(int width, int height, bool smooth, int source_x, int source_y, Draw draw, Put put) {
-  SkinFrameGlobals& g = Fg();
-  HWND window = g.FrameState.Window;
-  HDC dc = GetDC(window);
-  Graphics item;
-  item.CreateBuffered(dc, width, height);
-  if (smooth) item.SetSmoothingMode(kSmoothingHighQuality);
-  HDC memory = item.GetMemoryDC();
-  StretchBlt(memory, 0, 0, width, height, g.FrameBufferDC, source_x, source_y, width, height, SRCCOPY);
-  draw(item);
-  put(item);
-  item.Delete();
-  ReleaseDC(window, dc);
-}
-
 void ShowTabPage(PageTab& tab) {
   SkinFrameGlobals& g = Fg();
   if (tab.Page == g.ShownPage) return;
@@ -55,10 +39,10 @@ void PaintChrome(Graphics& buffer, int w) {
   SkinFrameGlobals& g = Fg();
   SkinRecord& skin = g.CurrentSkin;
   if (skin.ColorOnly == 1)
-    FillSolid(g.FrameBufferDC, 0, 0, w, 103, skin.BackColor);
+    FillSolid(g.FrameBufferDC, 0, 0, w, kHeaderHeight, skin.BackColor);
   else if (skin.Number != 1)
-    buffer.DrawImageRectRect(skin.Picture, 0, 0, static_cast<float>(w), 103, 0, 5,
-                             static_cast<float>(skin.Picture.GetWidth()), 103, kUnitPixel);
+    buffer.DrawImageRectRect(skin.Picture, 0, 0, static_cast<float>(w), kHeaderHeight, 0, 5,
+                             static_cast<float>(skin.Picture.GetWidth()), kHeaderHeight, kUnitPixel);
   g.ScratchImage.LoadFromBytes(g.FrameState.IconBytes);
   buffer.DrawImage(g.ScratchImage, 10, 7, 16, 16);
 
@@ -71,7 +55,7 @@ void PaintChrome(Graphics& buffer, int w) {
   SolidBrush brush;
   brush.Create(ToArgb(skin.TextColor));
   for (auto& tab : g.PageTabs) {
-    buffer.DrawImage(tab->Icon, static_cast<float>(tab->Rect.x), 31, 76, 51);
+    buffer.DrawImage(tab->Icon, static_cast<float>(tab->Rect.x), kTabTop, kTabWidth, 51);
     buffer.DrawString(tab->Caption, font, brush, tab->CaptionBox);
   }
   brush.Delete();
@@ -87,12 +71,14 @@ void PaintChrome(Graphics& buffer, int w) {
 void PaintBody(Graphics& buffer, int w, int h) {
   SkinFrameGlobals& g = Fg();
   const COLORREF back = g.CurrentSkin.BackColor;
-  FillSolid(g.FrameBufferDC, 0, 103, 4, h - 2, back);
-  FillSolid(g.FrameBufferDC, w - 4, 103, w, h - 2, back);
-  FillSolid(g.FrameBufferDC, 4, 103, w - 4, h - 27, 0xFFFFFF);
+  const int status_top = h - kStatusBand;
+  FillSolid(g.FrameBufferDC, 0, kHeaderHeight, kBorder, h - 2, back);
+  FillSolid(g.FrameBufferDC, w - kBorder, kHeaderHeight, w, h - 2, back);
+  FillSolid(g.FrameBufferDC, kBorder, kHeaderHeight, w - kBorder, status_top, 0xFFFFFF);
   // The first full paint, which Attach causes, makes the page container.
-  if (!g.PageContainer.Exists()) g.PageContainer.Create(g.FrameState.Window, Text(), 4, 103, w - 8, h - 130);
-  FillSolid(g.FrameBufferDC, 4, h - 27, w - 1, h - 2, back);
+  if (!g.PageContainer.Exists())
+    g.PageContainer.Create(g.FrameState.Window, Text(), kBorder, kHeaderHeight, ContainerWidth(w), ContainerHeight(h));
+  FillSolid(g.FrameBufferDC, kBorder, status_top, w - 1, h - 2, back);
   DrawFrameLine(buffer, ToArgb(0x000000, 100), 3, 102, static_cast<float>(w - 7), static_cast<float>(h - 129));
   DrawFrameLine(buffer, ToArgb(0x000000, 155), 1, 1, static_cast<float>(w - 3), static_cast<float>(h - 5));
   DrawFrameLine(buffer, ToArgb(0xFFFFFF, 80), 2, 2, static_cast<float>(w - 5), static_cast<float>(h - 8));
@@ -101,7 +87,7 @@ void PaintBody(Graphics& buffer, int w, int h) {
     buffer.DrawImage(g.ScratchImage, static_cast<float>(w - 13), static_cast<float>(h - 14), 9, 8);
   }
   TitleButton& skin_button = g.Button(kSkinButtonSlot);
-  if (skin_button.State == 2) {
+  if (skin_button.State == item_state::kPressed) {
     buffer.DrawImage(skin_button.PressedImage, static_cast<float>(w - 35), 77, 28, 22);
     buffer.DrawImage(skin_button.NormalImage, static_cast<float>(w - 27), 82, 14, 14);
   }
@@ -130,7 +116,7 @@ void PaintFrame() {
   g.ScratchImage.Dispose();
 
   for (int i = 1; i <= g.PageCount; ++i) {
-    if (g.Tab(i).State != 2) continue;
+    if (g.Tab(i).State != item_state::kSelected) continue;
     DrawPageTab(i);
     break;
   }
@@ -148,26 +134,28 @@ void DrawPageTab(int i) {
   SkinFrameGlobals& g = Fg();
   PageTab& tab = g.Tab(i);
   RedrawItem(
-      76, 71, true, tab.Rect.x, 28,
+      g.FrameState.Window, g.FrameBufferDC, tab.Rect.x, 28, kTabWidth, kTabHeight, true,
       [&](Graphics& item) {
-        if (tab.State == 1) item.DrawImage(g.TabHoverOverlay, 0, 0, 76, 71);
-        if (tab.State == 2) item.DrawImage(g.TabSelectedOverlay, 0, 0, 76, 71);
-        if (tab.State == 2) ShowTabPage(tab);
+        if (tab.State == item_state::kHover) item.DrawImage(g.TabHoverOverlay, 0, 0, kTabWidth, kTabHeight);
+        if (tab.State != item_state::kSelected) return;
+        item.DrawImage(g.TabSelectedOverlay, 0, 0, kTabWidth, kTabHeight);
+        ShowTabPage(tab);
       },
-      [&](Graphics& item) { item.AlphaBlendTo(tab.Rect.x + 1, 29, 76, 71, 255); });
+      [&](Graphics& item) { item.AlphaBlendTo(tab.Rect.x + 1, 29, kTabWidth, kTabHeight, 255); });
 }
 
 void DrawTitleButton(int slot, OptionalArg<int> alpha) {
   if (!FrameReady() || slot < 1 || slot > 5) return;
-  TitleButton& button = Fg().Button(slot);
+  SkinFrameGlobals& g = Fg();
+  TitleButton& button = g.Button(slot);
   const PixelRect rect = button.Rect;
   RedrawItem(
-      rect.width, rect.height, false, rect.x, rect.y,
+      g.FrameState.Window, g.FrameBufferDC, rect.x, rect.y, rect.width, rect.height, false,
       [&](Graphics& item) {
         const float w = static_cast<float>(rect.width), h = static_cast<float>(rect.height);
-        if (button.State == 0) item.DrawImage(button.NormalImage, 0, 0, w, h);
-        if (button.State == 1) item.DrawImage(button.HoverImage, 0, 0, w, h);
-        if (button.State == 2) item.DrawImage(button.PressedImage, 0, 0, w, h);
+        if (button.State == item_state::kNormal) item.DrawImage(button.NormalImage, 0, 0, w, h);
+        if (button.State == item_state::kHover) item.DrawImage(button.HoverImage, 0, 0, w, h);
+        if (button.State == item_state::kPressed) item.DrawImage(button.PressedImage, 0, 0, w, h);
       },
       [&](Graphics& item) { item.AlphaBlendTo(rect.x, rect.y + 1, rect.width, rect.height, alpha.Or(255) & 0xFF); });
 }
@@ -177,10 +165,10 @@ void DrawSkinButton(OptionalArg<int> alpha) {
   SkinFrameGlobals& g = Fg();
   TitleButton& button = g.Button(kSkinButtonSlot);
   RedrawItem(
-      28, 22, true, button.Rect.x, 77,
+      g.FrameState.Window, g.FrameBufferDC, button.Rect.x, 77, 28, 22, true,
       [&](Graphics& item) {
-        if (button.State == 1) item.DrawImage(button.HoverImage, 0, 0, 28, 22);
-        if (button.State != 2) return;
+        if (button.State == item_state::kHover) item.DrawImage(button.HoverImage, 0, 0, 28, 22);
+        if (button.State != item_state::kPressed) return;
         item.DrawImage(button.PressedImage, 0, 0, 28, 22);
         item.DrawImage(button.NormalImage, 8, 5, 14, 14);
       },

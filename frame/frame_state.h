@@ -20,6 +20,31 @@ struct PixelPoint {
   std::int32_t x = 0, y = 0;
 };
 
+// The states the items keep, as numbers in their records.
+namespace item_state {
+constexpr std::int32_t kNormal = 0;
+constexpr std::int32_t kHover = 1;
+constexpr std::int32_t kPressed = 2;         // a title button held down; the skin button while the chooser is open
+constexpr std::int32_t kSelected = 2;        // a tab, chooser tab, thumbnail or swatch
+constexpr std::int32_t kSelectedHover = 3;   // a thumbnail
+constexpr std::int32_t kInert = 5;           // a page tab while the chooser is open
+}  // namespace item_state
+
+// What a title button does when clicked, decided once from its name.
+enum class ButtonAction { none, close, maximize, minimize, help, menu, skin };
+
+// The frame's layout in client pixels of the framed window (W and H its outer size).
+namespace frame_geometry {
+constexpr int kHeaderHeight = 103;  // the header band; the page area starts below it
+constexpr int kBorder = 4;          // each side border
+constexpr int kStatusBand = 27;     // the status strip and the two rows under it
+constexpr int kTabWidth = 76, kTabHeight = 71;
+constexpr int kTabTop = 31;         // where the tabs' hit areas and pictures start
+// The page container: inside the borders, between the header and the status strip.
+inline int ContainerWidth(int w) { return w - 2 * kBorder; }
+inline int ContainerHeight(int h) { return h - kHeaderHeight - kStatusBand; }
+}  // namespace frame_geometry
+
 struct SkinRecord {
   Image Picture;
   std::int32_t Number = 0;
@@ -44,6 +69,7 @@ struct TitleButton {
   std::int32_t State = 0;  // 0 normal, 1 hovered, 2 pressed (skin button: chooser open)
   Image NormalImage, HoverImage, PressedImage;
   Text Name;
+  ButtonAction Action = ButtonAction::none;
   ButtonHandler Handler = nullptr;
 };
 
@@ -144,6 +170,8 @@ void LayoutFrame();
 // The six title-button rectangles for the stored width.
 void PlaceTitleButtons();
 void HandleMouseMove(int x, int y);
+// Normal and hovered follow the mouse into and out of `rect`; true when the state changed.
+bool FollowHover(std::int32_t& state, const PixelRect& rect, const PixelPoint& point);
 void HandleMouseDown(int x, int y);
 void HandleMouseUp(int x, int y);
 void FadeStep();

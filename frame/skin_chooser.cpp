@@ -1,4 +1,5 @@
 #include "frame/frame_state.h"
+#include "frame/item_redraw.h"
 #include "frame/pictures.h"
 #include "gdiplus/pen.h"
 #include "platform/runtime/runtime.h"
@@ -9,7 +10,6 @@ namespace {
 const char kChooser[] = "SkinChooser";
 constexpr int kChooserWidth = 218;
 constexpr int kChooserHeight = 173;
-constexpr std::int32_t kSmoothingHighQuality = 2;
 
 constexpr COLORREF kPalette[84] = {
     0x00007E, 0x004A84, 0x006774, 0x006A48, 0x565C00, 0x6C4B0B, 0x583100, 0x4C0001, 0x4A002F, 0x400050, 0x350170,
@@ -26,19 +26,11 @@ const PixelRect kThumbnailArea{6, 33, 200, 128};
 
 HWND ChooserWindow() { return WindowHandle(kChooser); }
 
-// One item redraw from the kept chooser picture.
+// One item redraw from the kept chooser picture, put back where it came from.
 template <class Draw>
 void RedrawChooserItem(const PixelRect& at, int width, int height, bool smooth, Draw draw) {
-  HWND window = ChooserWindow();
-  HDC dc = GetDC(window);
-  Graphics item;
-  item.CreateBuffered(dc, width, height);
-  if (smooth) item.SetSmoothingMode(kSmoothingHighQuality);
-  StretchBlt(item.GetMemoryDC(), 0, 0, width, height, Fg().ChooserBufferDC, at.x, at.y, width, height, SRCCOPY);
-  draw(item);
-  item.BlitTo(at.x, at.y, width, height, SRCCOPY);
-  item.Delete();
-  ReleaseDC(window, dc);
+  RedrawItem(ChooserWindow(), Fg().ChooserBufferDC, at.x, at.y, width, height, smooth, draw,
+             [&](Graphics& item) { item.BlitTo(at.x, at.y, width, height, SRCCOPY); });
 }
 
 void LoadChooserTab(ChooserTab& tab, FramePicture normal, FramePicture hover, FramePicture selected) {
@@ -79,12 +71,12 @@ void DrawThumbnail(int i) {
   SkinThumbnail& thumbnail = g.Thumbnail(i);
   RedrawChooserItem(thumbnail.Rect, 67, 42, true, [&](Graphics& item) {
     switch (thumbnail.State) {
-      case 1: item.DrawImage(g.ThumbnailHoverFrame, 0, 0, 67, 42); break;
-      case 2:
+      case item_state::kHover: item.DrawImage(g.ThumbnailHoverFrame, 0, 0, 67, 42); break;
+      case item_state::kSelected:
         item.DrawImage(thumbnail.Picture, 0, 0, 67, 42);
         item.DrawImage(g.ThumbnailSelectedFrame, 0, 0, 67, 42);
         break;
-      case 3:
+      case item_state::kSelectedHover:
         item.DrawImage(g.ThumbnailSelectedFrame, 0, 0, 67, 42);
         item.DrawImage(g.ThumbnailHoverFrame, 0, 0, 67, 42);
         break;
@@ -97,7 +89,7 @@ void DrawSwatch(int j) {
   if (j < 1 || j > 84) return;
   ColorSwatch& swatch = Fg().Swatch(j);
   RedrawChooserItem(swatch.Rect, 18, 18, false, [&](Graphics& item) {
-    if (swatch.State == 0) return;
+    if (swatch.State == item_state::kNormal) return;
     Image highlight;
     highlight.LoadFromBytes(PictureBytes(FramePicture::SwatchHighlight));
     item.DrawImage(highlight, 1, 0, 16, 17);
@@ -111,9 +103,9 @@ void DrawChooserTab(int k) {
   ChooserTab& tab = g.ChooserTabAt(k);
   const PixelRect at{tab.Rect.x, 0, 40, 30};
   RedrawChooserItem(at, 40, 30, true, [&](Graphics& item) {
-    if (tab.State == 0) item.DrawImage(tab.NormalImage, 0, 0, 40, 30);
-    if (tab.State == 1) item.DrawImage(tab.HoverImage, 0, 0, 40, 30);
-    if (tab.State != 2) return;
+    if (tab.State == item_state::kNormal) item.DrawImage(tab.NormalImage, 0, 0, 40, 30);
+    if (tab.State == item_state::kHover) item.DrawImage(tab.HoverImage, 0, 0, 40, 30);
+    if (tab.State != item_state::kSelected) return;
     item.DrawImage(g.ChooserTabBackground, 0, 0, 40, 30);
     item.DrawImage(tab.SelectedImage, 0, 0, 40, 30);
   });
@@ -137,8 +129,8 @@ void PaintChooser() {
   g.ChooserBuffer.DrawLine(line, 1, 28, static_cast<float>(width - 5), 28);
   ChooserTab& skins = g.ChooserTabAt(1);
   ChooserTab& colours = g.ChooserTabAt(2);
-  if (skins.State == 2) {
-    colours.State = 0;
+  if (skins.State == item_state::kSelected) {
+    colours.State = item_state::kNormal;
     g.ChooserBuffer.DrawImage(g.ChooserTabBackground, 0, 0, 40, 30);
     g.ChooserBuffer.DrawImage(skins.SelectedImage, 0, 0, 40, 30);
     g.ChooserBuffer.DrawImage(colours.NormalImage, 40, 0, 40, 30);
@@ -146,7 +138,7 @@ void PaintChooser() {
       g.ChooserBuffer.DrawImage(thumbnail.Picture, static_cast<float>(thumbnail.Rect.x),
                                 static_cast<float>(thumbnail.Rect.y), 67, 42);
   }
-  if (colours.State == 2) {
+  if (colours.State == item_state::kSelected) {
     g.ChooserBuffer.DrawImage(g.ChooserTabBackground, 40, 0, 40, 30);
     g.ChooserBuffer.DrawImage(skins.NormalImage, 0, 0, 40, 30);
     g.ChooserBuffer.DrawImage(colours.SelectedImage, 40, 0, 40, 30);
@@ -156,12 +148,12 @@ void PaintChooser() {
   g.ChooserBuffer.BlitAll(SRCCOPY);
   ReleaseDC(window, dc);
   const SkinRecord& skin = g.CurrentSkin;
-  if (skin.ColorOnly == 0 && skins.State == 2 && skin.Number >= 1 && skin.Number <= 9) {
-    g.Thumbnail(skin.Number).State = 2;
+  if (skin.ColorOnly == 0 && skins.State == item_state::kSelected && skin.Number >= 1 && skin.Number <= 9) {
+    g.Thumbnail(skin.Number).State = item_state::kSelected;
     DrawThumbnail(skin.Number);
   }
-  if (g.LastChosenItem != 0 && colours.State == 2 && g.LastChosenItem <= 84) {
-    g.Swatch(g.LastChosenItem).State = 2;
+  if (g.LastChosenItem != 0 && colours.State == item_state::kSelected && g.LastChosenItem <= 84) {
+    g.Swatch(g.LastChosenItem).State = item_state::kSelected;
     DrawSwatch(g.LastChosenItem);
   }
   white.Delete();
@@ -172,44 +164,27 @@ void PaintChooser() {
 void ChooserMouseMove(int x, int y) {
   SkinFrameGlobals& g = Fg();
   const PixelPoint p{x, y};
-  if (g.ChooserTabAt(1).State == 2) {
+  if (g.ChooserTabAt(1).State == item_state::kSelected) {
     for (int i = 1; i <= 9; ++i) {
       SkinThumbnail& thumbnail = g.Thumbnail(i);
       if (PointInRect(thumbnail.Rect, p)) {
-        if (g.LastChosenItem != 0) thumbnail.State = 0;
-        if (thumbnail.State == 0 || thumbnail.State == 2) {
+        if (g.LastChosenItem != 0) thumbnail.State = item_state::kNormal;
+        // Hovering adds the hover look: normal to hover, selected to selected and hovered.
+        if (thumbnail.State == item_state::kNormal || thumbnail.State == item_state::kSelected) {
           thumbnail.State += 1;
           DrawThumbnail(i);
         }
-      } else if (thumbnail.State == 1 || thumbnail.State == 3) {
+      } else if (thumbnail.State == item_state::kHover || thumbnail.State == item_state::kSelectedHover) {
         thumbnail.State -= 1;
         DrawThumbnail(i);
       }
     }
   }
-  for (int k = 1; k <= 2; ++k) {
-    ChooserTab& tab = g.ChooserTabAt(k);
-    const bool inside = PointInRect(tab.Rect, p);
-    if (inside && tab.State == 0) {
-      tab.State = 1;
-      DrawChooserTab(k);
-    } else if (!inside && tab.State == 1) {
-      tab.State = 0;
-      DrawChooserTab(k);
-    }
-  }
-  if (g.ChooserTabAt(2).State != 2) return;
-  for (int j = 1; j <= 84; ++j) {
-    ColorSwatch& swatch = g.Swatch(j);
-    const bool inside = PointInRect(swatch.Rect, p);
-    if (inside && swatch.State == 0) {
-      swatch.State = 1;
-      DrawSwatch(j);
-    } else if (!inside && swatch.State == 1) {
-      swatch.State = 0;
-      DrawSwatch(j);
-    }
-  }
+  for (int k = 1; k <= 2; ++k)
+    if (FollowHover(g.ChooserTabAt(k).State, g.ChooserTabAt(k).Rect, p)) DrawChooserTab(k);
+  if (g.ChooserTabAt(2).State != item_state::kSelected) return;
+  for (int j = 1; j <= 84; ++j)
+    if (FollowHover(g.Swatch(j).State, g.Swatch(j).Rect, p)) DrawSwatch(j);
 }
 
 void PressThumbnails(const PixelPoint& p) {
@@ -217,15 +192,16 @@ void PressThumbnails(const PixelPoint& p) {
   for (int i = 1; i <= 9; ++i) {
     SkinThumbnail& thumbnail = g.Thumbnail(i);
     if (PointInRect(thumbnail.Rect, p)) {
-      if (thumbnail.State == 3) continue;
-      thumbnail.State = 3;
+      if (thumbnail.State == item_state::kSelectedHover) continue;
+      thumbnail.State = item_state::kSelectedHover;
       g.CurrentSkin.Number = i;
       g.CurrentSkin.ColorOnly = 0;
       g.LastChosenItem = i;
       DrawThumbnail(i);
       ApplySkin(i, {});
-    } else if (PointInRect(kThumbnailArea, p) && (thumbnail.State == 2 || thumbnail.State == 3)) {
-      thumbnail.State = 0;
+    } else if (PointInRect(kThumbnailArea, p) &&
+               (thumbnail.State == item_state::kSelected || thumbnail.State == item_state::kSelectedHover)) {
+      thumbnail.State = item_state::kNormal;
       DrawThumbnail(i);
     }
   }
@@ -236,15 +212,15 @@ void PressSwatches(const PixelPoint& p) {
   for (int j = 1; j <= 84; ++j) {
     ColorSwatch& swatch = g.Swatch(j);
     if (PointInRect(swatch.Rect, p)) {
-      if (swatch.State == 2) continue;
-      swatch.State = 2;
+      if (swatch.State == item_state::kSelected) continue;
+      swatch.State = item_state::kSelected;
       g.CurrentSkin.ColorOnly = 1;
       g.CurrentSkin.BackColor = swatch.Color;
       g.LastChosenItem = j;
       DrawSwatch(j);
       ApplySkin({}, swatch.Color);
-    } else if (swatch.State == 2) {
-      swatch.State = 0;
+    } else if (swatch.State == item_state::kSelected) {
+      swatch.State = item_state::kNormal;
       DrawSwatch(j);
     }
   }
@@ -255,10 +231,10 @@ bool OnChooserItem(const PixelPoint& p) {
   SkinFrameGlobals& g = Fg();
   for (const ChooserTab& tab : g.ChooserTabs)
     if (PointInRect(tab.Rect, p)) return true;
-  if (g.ChooserTabAt(1).State == 2)
+  if (g.ChooserTabAt(1).State == item_state::kSelected)
     for (const SkinThumbnail& thumbnail : g.SkinThumbnails)
       if (PointInRect(thumbnail.Rect, p)) return true;
-  if (g.ChooserTabAt(2).State == 2)
+  if (g.ChooserTabAt(2).State == item_state::kSelected)
     for (const ColorSwatch& swatch : g.ColorSwatches)
       if (PointInRect(swatch.Rect, p)) return true;
   return false;
@@ -269,18 +245,18 @@ void ChooserMouseDown(int x, int y) {
   const PixelPoint p{x, y};
   // A press on an item keeps the mouse until its release, as the frame's own items do.
   if (OnChooserItem(p)) SetCapture(ChooserWindow());
-  if (g.ChooserTabAt(1).State == 2) PressThumbnails(p);
-  if (PointInRect(g.ChooserTabAt(1).Rect, p) && g.ChooserTabAt(1).State != 2) {
-    g.ChooserTabAt(1).State = 2;
-    g.ChooserTabAt(2).State = 0;
+  if (g.ChooserTabAt(1).State == item_state::kSelected) PressThumbnails(p);
+  if (PointInRect(g.ChooserTabAt(1).Rect, p) && g.ChooserTabAt(1).State != item_state::kSelected) {
+    g.ChooserTabAt(1).State = item_state::kSelected;
+    g.ChooserTabAt(2).State = item_state::kNormal;
     Redraw({kChooser, ""});
   }
-  if (PointInRect(g.ChooserTabAt(2).Rect, p) && g.ChooserTabAt(2).State != 2) {
-    g.ChooserTabAt(1).State = 0;
-    g.ChooserTabAt(2).State = 2;
+  if (PointInRect(g.ChooserTabAt(2).Rect, p) && g.ChooserTabAt(2).State != item_state::kSelected) {
+    g.ChooserTabAt(1).State = item_state::kNormal;
+    g.ChooserTabAt(2).State = item_state::kSelected;
     Redraw({kChooser, ""});
   }
-  if (g.ChooserTabAt(2).State == 2) PressSwatches(p);
+  if (g.ChooserTabAt(2).State == item_state::kSelected) PressSwatches(p);
 }
 
 LRESULT CALLBACK ChooserWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -312,9 +288,9 @@ void OnChooserCreated() {
   BuildChooserItems();
   BuildSwatches();
   if (g.CurrentSkin.ColorOnly == 1)
-    g.ChooserTabAt(2).State = 2;
+    g.ChooserTabAt(2).State = item_state::kSelected;
   else
-    g.ChooserTabAt(1).State = 2;
+    g.ChooserTabAt(1).State = item_state::kSelected;
   const ControlRef chooser{kChooser, ""};
   // The chooser belongs to the framed window, so it stays above it while it is open.
   SetWindowLongPtrA(ChooserWindow(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(g.FrameState.Window));

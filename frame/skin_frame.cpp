@@ -18,11 +18,12 @@ std::int64_t ConfigNumber(const Text& value) {
 }
 
 void LoadButton(TitleButton& button, FramePicture normal, FramePicture hover, FramePicture pressed,
-                const Text& name) {
+                const Text& name, ButtonAction action) {
   button.NormalImage.LoadFromBytes(PictureBytes(normal));
   button.HoverImage.LoadFromBytes(PictureBytes(hover));
   button.PressedImage.LoadFromBytes(PictureBytes(pressed));
   button.Name = name;
+  button.Action = action;
   button.Handler = DefaultHandler;
 }
 
@@ -31,6 +32,7 @@ void ClearButton(TitleButton& button) {
   button.HoverImage.Dispose();
   button.PressedImage.Dispose();
   button.Name.clear();
+  button.Action = ButtonAction::none;
   button.Handler = nullptr;
 }
 
@@ -40,27 +42,32 @@ void BuildTitleButtons() {
   SkinFrameGlobals& g = Fg();
   const FrameRecord& frame = g.FrameState;
   LoadButton(g.Button(1), FramePicture::CloseNormal, FramePicture::CloseHover, FramePicture::ClosePressed,
-             GBK("关闭按钮"));
+             GBK("关闭按钮"), ButtonAction::close);
   int n = 1;
   struct Optional {
     std::int32_t wanted;
     FramePicture normal, hover, pressed;
     Text name;
+    ButtonAction action;
   };
   const Optional optional[] = {
-      {frame.HasMaximize, FramePicture::MaxNormal, FramePicture::MaxHover, FramePicture::MaxPressed, GBK("最大化按钮")},
-      {frame.HasMinimize, FramePicture::MinNormal, FramePicture::MinHover, FramePicture::MinPressed, GBK("最小化按钮")},
-      {frame.HasMenu, FramePicture::MenuNormal, FramePicture::MenuHover, FramePicture::MenuPressed, GBK("菜单按钮")},
-      {frame.HasHelp, FramePicture::HelpNormal, FramePicture::HelpHover, FramePicture::HelpPressed, GBK("帮助按钮")},
+      {frame.HasMaximize, FramePicture::MaxNormal, FramePicture::MaxHover, FramePicture::MaxPressed, GBK("最大化按钮"),
+       ButtonAction::maximize},
+      {frame.HasMinimize, FramePicture::MinNormal, FramePicture::MinHover, FramePicture::MinPressed, GBK("最小化按钮"),
+       ButtonAction::minimize},
+      {frame.HasMenu, FramePicture::MenuNormal, FramePicture::MenuHover, FramePicture::MenuPressed, GBK("菜单按钮"),
+       ButtonAction::menu},
+      {frame.HasHelp, FramePicture::HelpNormal, FramePicture::HelpHover, FramePicture::HelpPressed, GBK("帮助按钮"),
+       ButtonAction::help},
   };
   for (const Optional& button : optional) {
     if (button.wanted != 1) continue;
     n += 1;
-    LoadButton(g.Button(n), button.normal, button.hover, button.pressed, button.name);
+    LoadButton(g.Button(n), button.normal, button.hover, button.pressed, button.name, button.action);
   }
   for (int slot = n + 1; slot <= 5; ++slot) ClearButton(g.Button(slot));
   LoadButton(g.Button(kSkinButtonSlot), FramePicture::SkinIcon, FramePicture::SkinHover, FramePicture::SkinPressed,
-             GBK("换肤按钮"));
+             GBK("换肤按钮"), ButtonAction::skin);
 }
 
 void SetUpFrame(HWND window, const Text& icon_path, int min_width, int min_height, bool has_maximize,
@@ -96,15 +103,16 @@ void SetUpFrame(HWND window, const Text& icon_path, int min_width, int min_heigh
     ApplySkin(skin, back_colour);
 }
 
-TitleButton* ButtonNamed(const Text& name) {
+// The first slot whose button does that; a button not asked for in Attach has none.
+TitleButton* ButtonFor(ButtonAction action) {
   if (SkinFrameState == nullptr) return nullptr;
   for (TitleButton& button : Fg().TitleButtons)
-    if (button.Name == name) return &button;
+    if (button.Action == action) return &button;
   return nullptr;
 }
 
-void SetButtonHandler(const Text& name, ButtonHandler handler) {
-  if (TitleButton* button = ButtonNamed(name)) button->Handler = handler;
+void SetButtonHandler(ButtonAction action, ButtonHandler handler) {
+  if (TitleButton* button = ButtonFor(action)) button->Handler = handler;
 }
 
 }  // namespace
@@ -137,7 +145,8 @@ void SkinFrame::AddPage(const Text& caption, const ByteSet& picture, OptionalArg
   SkinFrameGlobals& g = Fg();
   const int n = static_cast<int>(g.PageTabs.size());
   auto tab = std::make_unique<PageTab>();
-  tab->Rect = {9 + 76 * n, 31, 76, 71};
+  tab->Rect = {9 + frame_geometry::kTabWidth * n, frame_geometry::kTabTop, frame_geometry::kTabWidth,
+               frame_geometry::kTabHeight};
   tab->CaptionBox = RectF{static_cast<float>(22 + 74 * n), 82.0f, 0.0f, 0.0f};
   tab->Caption = caption;
   tab->Page = page.given ? page.value : nullptr;
@@ -159,7 +168,7 @@ void SkinFrame::AddPage(const Text& caption, const ByteSet& picture, OptionalArg
 void SkinFrame::SelectPage(const Text& caption) {
   if (!FrameReady()) return;
   const Text key = RemoveSpaces(caption);
-  for (auto& tab : Fg().PageTabs) tab->State = tab->Caption == key ? 2 : 0;
+  for (auto& tab : Fg().PageTabs) tab->State = tab->Caption == key ? item_state::kSelected : item_state::kNormal;
   RepaintFrame();
 }
 
@@ -172,7 +181,7 @@ void SkinFrame::RemovePage(const Text& caption) {
     g.PageTabs.erase(g.PageTabs.begin() + static_cast<std::ptrdiff_t>(k));
     g.PageCount -= 1;
     for (std::size_t later = k; later < g.PageTabs.size(); ++later) {
-      g.PageTabs[later]->Rect.x -= 76;
+      g.PageTabs[later]->Rect.x -= frame_geometry::kTabWidth;
       g.PageTabs[later]->CaptionBox.X -= 74;
     }
     break;
@@ -184,11 +193,11 @@ void SkinFrame::Refresh() {
   if (FrameReady()) RepaintFrame();
 }
 
-void SkinFrame::SetHelpHandler(ButtonHandler handler) { SetButtonHandler(GBK("帮助按钮"), handler); }
-void SkinFrame::SetMenuHandler(ButtonHandler handler) { SetButtonHandler(GBK("菜单按钮"), handler); }
-void SkinFrame::SetMaximizeHandler(ButtonHandler handler) { SetButtonHandler(GBK("最大化按钮"), handler); }
-void SkinFrame::SetMinimizeHandler(ButtonHandler handler) { SetButtonHandler(GBK("最小化按钮"), handler); }
-void SkinFrame::SetCloseHandler(ButtonHandler handler) { SetButtonHandler(GBK("关闭按钮"), handler); }
+void SkinFrame::SetHelpHandler(ButtonHandler handler) { SetButtonHandler(ButtonAction::help, handler); }
+void SkinFrame::SetMenuHandler(ButtonHandler handler) { SetButtonHandler(ButtonAction::menu, handler); }
+void SkinFrame::SetMaximizeHandler(ButtonHandler handler) { SetButtonHandler(ButtonAction::maximize, handler); }
+void SkinFrame::SetMinimizeHandler(ButtonHandler handler) { SetButtonHandler(ButtonAction::minimize, handler); }
+void SkinFrame::SetCloseHandler(ButtonHandler handler) { SetButtonHandler(ButtonAction::close, handler); }
 
 void SkinFrame::SetStatusText(const Text& text, OptionalArg<COLORREF> colour) {
   if (!FrameReady()) return;

@@ -38,6 +38,22 @@ void RegisterControlClasses();
 #define STN_ENABLE 2
 #define STN_DISABLE 3
 
+// Combo box and list box notifications (WM_COMMAND codes).
+#define CBN_SELCHANGE 1
+#define CBN_DBLCLK 2
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CBN_SELENDOK 9
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+#define LBN_SELCANCEL 3
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
+
 // ---------------------------------------------------------------- Edit
 #define ES_LEFT 0x0000L
 #define ES_CENTER 0x0001L

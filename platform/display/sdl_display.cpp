@@ -120,8 +120,6 @@ class SdlDisplay : public Display {
     }
     Place(*window, *entry);
     SDL_ShowWindow(entry->sdl);
-    // Mapping may reset what an unmapped window was told; say it again.
-    Place(*window, *entry);
     entry->dirty = true;
   }
 

@@ -2,6 +2,7 @@
 // XTEST, geometry and pixels read back from X and set against the headless picture.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <sys/prctl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,7 @@ class RealProgram {
     std::filesystem::copy_file(TAVREL_PROGRAM, directory + "/tavrel");
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("DISPLAY", x_display.c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
       const std::string exe = directory + "/tavrel";

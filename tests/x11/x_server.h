@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 #include <cairo.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,7 @@ class XServer {
     if (pipe(ready) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes with the test, however the test ends
       close(ready[0]);
       const std::string fd = std::to_string(ready[1]);
       const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
