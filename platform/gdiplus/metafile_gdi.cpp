@@ -591,7 +591,7 @@ void GdiRecords::PlayEmf(std::int32_t type, const std::uint8_t* data, std::uint3
       s.Combine(area, CombineOf(mode));
       return;
     }
-    case 76: case 77: case 81: case 80: {  // BITBLT, STRETCHBLT, STRETCHDIBITS, SETDIBITSTODEVICE
+    case 76: case 77: case 81: case 80: case 114: {  // BITBLT, STRETCHBLT, STRETCHDIBITS, SETDIBITSTODEVICE, ALPHABLEND
       double dst[4], src[4];
       std::uint32_t off_bmi, cb_bmi, off_bits, cb_bits, rop = 0xCC0020;
       if (type == 81 || type == 80) {
@@ -602,11 +602,12 @@ void GdiRecords::PlayEmf(std::int32_t type, const std::uint8_t* data, std::uint3
         else dst[2] = src[2], dst[3] = src[3];
       } else {
         dst[0] = b.I32(16), dst[1] = b.I32(20), dst[2] = b.I32(24), dst[3] = b.I32(28);
-        rop = b.U32(32);
+        rop = type == 114 ? 0xCC0020 : b.U32(32);  // an alpha blend keeps its blend function there
         src[0] = b.I32(36), src[1] = b.I32(40);
         off_bmi = b.U32(76), cb_bmi = b.U32(80), off_bits = b.U32(84), cb_bits = b.U32(88);
-        src[2] = type == 77 ? b.I32(92) : dst[2];
-        src[3] = type == 77 ? b.I32(96) : dst[3];
+        bool stretched = type == 77 || type == 114;
+        src[2] = stretched ? b.I32(92) : dst[2];
+        src[3] = stretched ? b.I32(96) : dst[3];
       }
       if (b.bad()) return;
       s.Prepare();
@@ -628,6 +629,40 @@ void GdiRecords::PlayEmf(std::int32_t type, const std::uint8_t* data, std::uint3
       if (cb_bmi >= 12 && header.U32(0) >= 40 && header.I32(8) > 0)  // bottom-up: the source's y counts from the bottom
         top = picture->height() - src[1] - src[3];
       s.canvas.Draw(*picture, dst[0], dst[1], dst[2], dst[3], src[0], top, src[2], src[3], dc.stretch_mode == kHalftone);
+      return;
+    }
+    case 15: {  // SETPIXELV
+      double x = b.I32(0), y = b.I32(4);
+      std::uint32_t colour = b.U32(8);
+      if (b.bad()) return;
+      Shape pixel;
+      pixel.Rectangle(x, y, x + 1, y + 1);
+      s.Prepare();
+      s.canvas.Fill(pixel, ArgbOf(colour));
+      return;
+    }
+    case 71: case 74: {  // FILLRGN with a brush of the table, PAINTRGN with the selected one
+      std::size_t at = type == 71 ? 24 : 20;
+      std::uint32_t data_size = b.U32(16);
+      GdiBrush brush = dc.brush;
+      if (type == 71) {
+        GdiObject stock;
+        std::uint32_t index = b.U32(20);
+        const GdiObject* o = index & kStockObject ? &(stock = StockObject(index & ~kStockObject)) : s.Slot(index);
+        if (o == nullptr || o->kind != GdiObject::Kind::Brush) return;
+        brush = o->brush;
+      }
+      std::uint32_t count = b.U32(at + 8);
+      if (b.bad() || data_size < 32 || count > (data_size - 32) / 16 || !b.Has(at + 32, count * 16)) return;
+      if (brush.style == kBsNull) return;
+      Shape area;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        std::size_t r = at + 32 + 16 * i;
+        area.Rectangle(b.I32(r), b.I32(r + 4), b.I32(r + 8), b.I32(r + 12));
+      }
+      area.SetFillMode(FillModeWinding);
+      s.Prepare();
+      s.canvas.Fill(area, ArgbOf(brush.color));
       return;
     }
     case 83: case 84: {  // EXTTEXTOUTA, EXTTEXTOUTW

@@ -136,7 +136,8 @@ inline Bytes PicturesEmf() {
 // Logical units a tenth of a pixel (an anisotropic mapping): a blue triangle (10, 10),
 // (40, 10), (40, 40) filled from a path; a green ellipse in 50..90 x 10..40; two red
 // squares 10..20 and 30..40 x 42..48 of one polypolygon; a black Bezier 2 pixels wide
-// straight along y = 45 from 50 to 90.
+// straight along y = 45 from 50 to 90; a red region of two rectangles, 92..99 x 10..20
+// and 25..30.
 inline Bytes PathsEmf() {
   EmfWriter w;
   w.Record(17, Data().u32(8));                                   // SETMAPMODE anisotropic
@@ -162,6 +163,9 @@ inline Bytes PathsEmf() {
                    .i16(300).i16(420).i16(400).i16(420).i16(400).i16(480).i16(300).i16(480));
   w.Record(37, Data().u32(3));
   w.Record(85, Data().rect(0, 0, 0, 0).u32(4).i16(500).i16(450).i16(600).i16(450).i16(800).i16(450).i16(900).i16(450));
+  Data region;  // two rectangles of region data
+  region.u32(32).u32(1).u32(2).u32(32).rect(920, 100, 990, 300).rect(920, 100, 990, 200).rect(920, 250, 990, 300);
+  w.Record(71, Data().rect(0, 0, 0, 0).u32(static_cast<std::uint32_t>(region.b.size())).u32(4).bytes(region.b));  // FILLRGN
   return w.Finish();
 }
 

@@ -295,7 +295,7 @@ TEST_F(Metafiles, DrawImagePlaysTheRecords) {
       {"paths and mapping", metafile_fixtures::PathsEmf(), {0, 0, 100, 50},
        {{35, 15, 0xff0000ff}, {15, 35, 0xffffffff}, {70, 25, 0xff00ff00}, {52, 12, 0xffffffff},
         {15, 45, 0xffff0000}, {25, 45, 0xffffffff}, {35, 45, 0xffff0000}, {70, 45, 0xff000000},
-        {70, 48, 0xffffffff}}},
+        {70, 48, 0xffffffff}, {95, 15, 0xffff0000}, {95, 27, 0xffff0000}, {95, 22, 0xffffffff}}},
       // Green from the EMF+ records, not red from the GDI fallback after them.
       {"EMF+ dual", metafile_fixtures::PlusDualEmf(), {0, 0, 100, 50},
        {{20, 20, 0xff00ff00}, {70, 25, 0xff0000ff}, {70, 45, 0xffff00ff}, {30, 45, 0xffffffff},
