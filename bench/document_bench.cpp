@@ -2,8 +2,9 @@
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
-#include <algorithm>
-#include <chrono>
+#include <time.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform/browser/html_document.h"
@@ -33,42 +34,50 @@ const std::string& BigPage() {
   return page;
 }
 
-void GumboParseAlone(benchmark::State& state) {
-  const std::string& page = BigPage();
-  for (auto _ : state) {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
-    benchmark::DoNotOptimize(output);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+// CPU time of this thread: on a shared machine, time spent waiting for a core is not counted.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
-BENCHMARK(GumboParseAlone)->Unit(benchmark::kMillisecond);
 
-double g_gumbo_seconds = 0;
-double g_gumbo_best = 1e9;
+// The limit: gumbo's parse of the page alone, with its own allocator, and the tree freed.
+double GumboParseSeconds(const std::string& page) {
+  double begin = ThreadSeconds();
+  GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+  gumbo_destroy_output(&kGumboDefaultOptions, output);
+  return ThreadSeconds() - begin;
+}
 
-void AttachDocumentAndLists(benchmark::State& state) {
-  const std::string& page = BigPage();
-  // The limit: gumbo's best of three parses of the same page.
-  for (int run = 0; g_gumbo_seconds == 0 && run < 3; ++run) {
-    auto begin = std::chrono::steady_clock::now();
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    g_gumbo_best = std::min(g_gumbo_best, took);
-    if (run == 2) g_gumbo_seconds = g_gumbo_best;
-  }
-  double total = 0;
-  for (auto _ : state) {
-    auto begin = std::chrono::steady_clock::now();
+// Ours: the page decoded, guarded, parsed into our tree, bound to a WebPage and its lists
+// made, all freed again.
+double BindSeconds(const std::string& page) {
+  double begin = ThreadSeconds();
+  {
     WebPage web_page;
     web_page.AttachDocument(browser::ParseHtmlDocument(page));
     benchmark::DoNotOptimize(web_page.DivCount() + web_page.HiddenCount() + web_page.LinkCount());
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   }
-  state.counters["ratio_to_gumbo"] = total / static_cast<double>(state.iterations()) / g_gumbo_seconds;
-  state.counters["elements"] = 100000;
+  return ThreadSeconds() - begin;
 }
-BENCHMARK(AttachDocumentAndLists)->Unit(benchmark::kMillisecond);
+
+// Both in every iteration, so that a machine busy with other work slows both alike: the
+// ratio of the sums is the figure to read (goal: within 1.15).
+void BindAgainstGumbo(benchmark::State& state) {
+  const std::string& page = BigPage();
+  double gumbo = 0, ours = 0;
+  for (auto _ : state) {
+    gumbo += GumboParseSeconds(page);
+    ours += BindSeconds(page);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["gumbo_ms"] = gumbo / n * 1000;
+  state.counters["ours_ms"] = ours / n * 1000;
+  state.counters["ratio_to_gumbo"] = ours / gumbo;
+  state.counters["elements"] = 100000;
+  std::printf("paired ratio, binding a WebPage to gumbo's parse alone: %.3f (%lld pairs)\n", ours / gumbo,
+              static_cast<long long>(state.iterations()));
+}
+BENCHMARK(BindAgainstGumbo)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include "platform/browser/markup_guard.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
+#include <cstdlib>
 
 namespace browser {
 
@@ -47,7 +48,7 @@ void Node::RemoveAttribute(std::string_view attribute) {
 Tree::Tree() : root_(NewNode(NodeKind::Document)) {}
 
 Node* Tree::NewNode(NodeKind kind, std::string_view name) {
-  Node& node = nodes_.emplace_back();
+  Node& node = nodes_.emplace_back(&arena_);
   node.kind = kind;
   node.name = name;
   return &node;
@@ -82,12 +83,80 @@ namespace {
 
 // ---- From gumbo's tree to ours
 
+// Where gumbo's memory comes from during one parse: small blocks are cut from large chunks and,
+// once gumbo frees them, kept by size for its next requests; the chunks go back all at once.
+// The parser makes and frees millions of small blocks, which cost the general heap far more.
+class ParsePool {
+ public:
+  ParsePool() = default;
+  ParsePool(const ParsePool&) = delete;
+  ParsePool& operator=(const ParsePool&) = delete;
+  ~ParsePool() {
+    for (char* chunk : chunks_) std::free(chunk);
+  }
+
+  static void* Allocate(void* pool, std::size_t size) { return static_cast<ParsePool*>(pool)->Take(size); }
+  static void Free(void* pool, void* block) { static_cast<ParsePool*>(pool)->Give(block); }
+
+ private:
+  static constexpr std::size_t kHeader = 16;  // keeps blocks aligned as malloc's are
+  static constexpr std::size_t kStep = 16;
+  static constexpr std::size_t kClasses = 32;  // blocks up to 512 bytes come from chunks
+  static constexpr std::size_t kChunk = 1u << 20;
+  static constexpr std::size_t kLarge = kClasses;
+
+  void* Take(std::size_t size) {
+    std::size_t size_class = (size + kStep - 1) / kStep;
+    if (size_class >= kClasses) {
+      auto* block = static_cast<char*>(std::malloc(kHeader + size));
+      if (block == nullptr) return nullptr;
+      *reinterpret_cast<std::size_t*>(block) = kLarge;
+      return block + kHeader;
+    }
+    if (void* reused = free_[size_class]) {
+      free_[size_class] = *static_cast<void**>(reused);
+      return reused;
+    }
+    std::size_t needed = kHeader + std::max<std::size_t>(size_class, 1) * kStep;
+    if (left_ < needed) {
+      char* chunk = static_cast<char*>(std::malloc(kChunk));
+      if (chunk == nullptr) return nullptr;
+      chunks_.push_back(chunk);
+      next_ = chunk;
+      left_ = kChunk;
+    }
+    char* block = next_;
+    next_ += needed;
+    left_ -= needed;
+    *reinterpret_cast<std::size_t*>(block) = size_class;
+    return block + kHeader;
+  }
+
+  void Give(void* block) {
+    if (block == nullptr) return;
+    char* start = static_cast<char*>(block) - kHeader;
+    std::size_t size_class = *reinterpret_cast<std::size_t*>(start);
+    if (size_class == kLarge) return std::free(start);
+    *static_cast<void**>(block) = free_[size_class];
+    free_[size_class] = block;
+  }
+
+  std::vector<char*> chunks_;
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
+  std::array<void*, kClasses> free_{};
+};
+
 struct GumboParse {
+  ParsePool pool;  // declared first: it outlives the output
   GumboOptions options = kGumboDefaultOptions;
   GumboOutput* output = nullptr;
   GuardedMarkup markup;
 
   GumboParse(std::string_view utf8, GumboTag fragment_context) {
+    options.allocator = &ParsePool::Allocate;
+    options.deallocator = &ParsePool::Free;
+    options.userdata = &pool;
     options.max_errors = 0;  // errors are of no use here and cost memory on garbage
     options.fragment_context = fragment_context;
     if (utf8.size() > kMaxParsedBytes) utf8 = utf8.substr(0, kMaxParsedBytes);
@@ -112,9 +181,19 @@ struct GumboParse {
   }
 };
 
+// The names of the tags gumbo knows, made once.
+const std::string& KnownTagName(GumboTag tag) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all(GUMBO_TAG_LAST);
+    for (int tag = 0; tag < GUMBO_TAG_UNKNOWN; ++tag) all[tag] = gumbo_normalized_tagname(static_cast<GumboTag>(tag));
+    return all;
+  }();
+  return names[tag];
+}
+
 std::string TagName(const GumboParse& parse, const GumboElement& element) {
   if (parse.WasNoscript(element)) return "noscript";
-  if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
+  if (element.tag < GUMBO_TAG_UNKNOWN) return KnownTagName(element.tag);
   GumboStringPiece original = element.original_tag;
   gumbo_tag_from_original_text(&original);
   return AsciiLower(std::string_view(original.data, original.length));
@@ -129,7 +208,9 @@ Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
       node->attributes.reserve(element.attributes.length);
       for (unsigned i = 0; i < element.attributes.length; ++i) {
         auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-        node->attributes.push_back({AsciiLower(attribute->name), attribute->value});
+        std::string_view name = attribute->name;
+        bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        node->attributes.push_back({lower ? std::string(name) : AsciiLower(name), attribute->value});
       }
       return node;
     }
@@ -197,7 +278,7 @@ std::vector<Node*> ParseFragment(Tree& tree, std::string_view utf8) {
   const GumboNode* root = parse.output->root;
   CopyChildren(tree, parse, root, &holder);
   for (Node* node : holder.children) node->parent = nullptr;
-  return holder.children;
+  return {holder.children.begin(), holder.children.end()};
 }
 
 void RemoveChildren(Node* parent) {

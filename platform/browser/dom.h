@@ -1,10 +1,12 @@
 // The HTML document tree the browser control builds from a page. Strings are UTF-8.
-// Nodes live in an arena owned by the tree, so neither building nor freeing a tree
-// recurses, however deeply the page nests its elements.
+// Nodes and their lists of children and attributes live in an arena owned by the tree, so
+// building a tree costs no allocation per node, and neither building nor freeing one recurses,
+// however deeply the page nests its elements.
 #pragma once
 
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +21,15 @@ struct Attribute {
 };
 
 struct Node {
+  Node() = default;
+  explicit Node(std::pmr::memory_resource* arena) : attributes(arena), children(arena) {}
+
   NodeKind kind = NodeKind::Element;
   std::string name;  // element: lower-case tag name
   std::string data;  // text or comment content
-  std::vector<Attribute> attributes;  // in source order
+  std::pmr::vector<Attribute> attributes;  // in source order
   Node* parent = nullptr;
-  std::vector<Node*> children;
+  std::pmr::vector<Node*> children;
 
   bool IsElement() const { return kind == NodeKind::Element; }
   bool Is(std::string_view tag) const { return kind == NodeKind::Element && name == tag; }
@@ -50,7 +55,8 @@ class Tree {
   std::size_t NodeCount() const { return nodes_.size(); }
 
  private:
-  std::deque<Node> nodes_;
+  std::pmr::monotonic_buffer_resource arena_;
+  std::deque<Node> nodes_;  // after the arena: destroyed first
   Node* root_;
 };
 

@@ -28,11 +28,12 @@ struct GuardLimits {
   std::size_t hard_depth = 320;
   std::size_t formatting = 64;            // formatting elements after the last marker
   std::size_t attributes_per_tag = 256;   // the builder compares each new attribute with the earlier ones
-  std::size_t attributes = 1u << 19;      // in the whole page
+  std::size_t attributes = 250000;        // in the whole page
   std::size_t reopened = 1u << 17;        // formatting elements opened again, in the whole page
-  // Elements, texts and comments in the whole page: at about 600 bytes a node for the parser's
-  // tree and ours together, this keeps a page under 400 MB.
-  std::size_t nodes = 600000;
+  // Elements, texts and comments in the whole page: at up to 700 bytes a node for the parser's
+  // tree and ours together, next to the page's own copies, this keeps a page under 400 MB
+  // (a page of 5 MB and 100,000 elements has some 200,000 nodes).
+  std::size_t nodes = 400000;
 };
 
 struct GuardedMarkup {

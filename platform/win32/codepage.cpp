@@ -324,11 +324,30 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
-// Straight to UTF-8, without a UTF-16 text between: one unit is one character.
+// One pass, runs of ASCII copied whole: pages are mostly markup.
 std::string GbkToUtf8(std::string_view gbk) {
+  const Cp936Tables& tables = Tables();
   std::string out;
-  out.reserve(gbk.size() * 3 / 2 + 1);
-  ForEachGbkUnit(gbk, [&out](char16_t unit) { AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit); });
+  out.reserve(gbk.size() + gbk.size() / 2);
+  std::size_t i = 0;
+  while (i < gbk.size()) {
+    std::size_t run = i;
+    while (run < gbk.size() && static_cast<unsigned char>(gbk[run]) < 0x80) ++run;
+    out.append(gbk.substr(i, run - i));
+    if (run >= gbk.size()) break;
+    i = run;
+    const auto byte = static_cast<unsigned char>(gbk[i]);
+    char16_t unit = u'\uFFFD';  // a lead byte without a valid trail: one replacement, the next byte stands alone
+    if (byte < 0x81 || byte == 0xFF) {
+      if (tables.to_unicode[byte] != 0) unit = tables.to_unicode[byte];
+    } else if (i + 1 < gbk.size() && IsTrailByte(static_cast<unsigned char>(gbk[i + 1])) &&
+               tables.to_unicode[byte << 8 | static_cast<unsigned char>(gbk[i + 1])] != 0) {
+      unit = tables.to_unicode[byte << 8 | static_cast<unsigned char>(gbk[i + 1])];
+      ++i;
+    }
+    AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+    ++i;
+  }
   return out;
 }
 

@@ -17,6 +17,23 @@ TEST(Codepage, UnmappableBecomesQuestionMarkAndInvalidInputDoesNotStop) {
   EXPECT_EQ(codepage::Utf8ToGbk("x\xFFy"), "x?y");
 }
 
+// Characters GBK lacks but has a close one for are written as it, as the platform does.
+TEST(Codepage, BestFitForSpacesHyphensAndMarkedLetters) {
+  struct Case {
+    const char* utf8;
+    const char* gbk;
+  } cases[] = {
+      {"北京\u00A0下辖", "\xB1\xB1\xBE\xA9 \xCF\xC2\xCF\xBD"},  // the no-break space of &nbsp;
+      {"a\u2003b\u2009c", "a b c"},
+      {"x\u00ADy\u2011z", "x-y-z"},
+      {"Ni\u00F1o \u00C7a \u00DCber", "Nino Ca Uber"},
+      {"\u00E9", "\xA8\xA6"},  // GBK has it: no fit needed
+      {"\u00D7\u00F7", "\xA1\xC1\xA1\xC2"},
+      {"\u00FE", "?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(codepage::Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+}
+
 TEST(Codepage, WideConversionAsksForSizeThenFills) {
   const char* gbk = "\xD6\xD0";
   int needed = MultiByteToWideChar(CP_ACP, 0, gbk, 2, nullptr, 0);
