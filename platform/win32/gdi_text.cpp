@@ -85,8 +85,10 @@ class AdvanceCache {
   double Advance(const FontData& font, const std::string& gbk) {
     std::unordered_map<std::uint32_t, double>& advances = AdvancesOf(font);
     double total = 0;
-    for (std::size_t i = 0; i < gbk.size();) {
-      const std::size_t length = CharLength(gbk, i);
+    // Text is handed to cairo as a C string, so it ends at a NUL.
+    const std::size_t end = std::min(gbk.size(), gbk.find('\0'));
+    for (std::size_t i = 0; i < end;) {
+      const std::size_t length = i + 1 < end ? CharLength(gbk, i) : 1;
       std::uint32_t code = static_cast<unsigned char>(gbk[i]);
       if (length == 2) code = code << 8 | static_cast<unsigned char>(gbk[i + 1]);
       auto it = advances.find(code);
