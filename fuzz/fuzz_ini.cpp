@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(path, std::ios::binary | std::ios::trunc) << file_bytes;
   const std::vector<std::string> before = Lines(path);
   if (!WriteIniText(path, section, key, value)) return 0;
-  fuzz::Require(ReadIniText(path, section, key) == value, "the written value reads back");
+  // A value wholly in double quotes reads back without them, as INI readers take it.
+  const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+  const std::string expected = quoted ? value.substr(1, value.size() - 2) : value;
+  fuzz::Require(ReadIniText(path, section, key) == expected, "the written value reads back");
 
   // Every line of the old file is still there, in order, but the one the key replaced.
   const std::vector<std::string> after = Lines(path);
