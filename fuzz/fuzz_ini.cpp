@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(path, std::ios::binary | std::ios::trunc) << file_bytes;
   const std::vector<std::string> before = Lines(path);
   if (!WriteIniText(path, section, key, value)) return 0;
-  // Reading drops one pair of quotes around a value, as the platform's reader does.
+  // A value wholly in double quotes reads back without them, as INI readers take it.
   const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
-  const std::string read_back = quoted ? value.substr(1, value.size() - 2) : value;
-  fuzz::Require(ReadIniText(path, section, key) == read_back, "the written value reads back");
+  const std::string expected = quoted ? value.substr(1, value.size() - 2) : value;
+  fuzz::Require(ReadIniText(path, section, key) == expected, "the written value reads back");
 
   // Every line of the old file is still there, in order, but the one the key replaced.
   const std::vector<std::string> after = Lines(path);
