@@ -106,8 +106,12 @@ class SdlDisplay : public Display {
   void WindowDestroyed(HWND hwnd) override {
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
+    const bool had_keyboard = SDL_GetKeyboardFocus() == it->second.sdl;
     SDL_DestroyWindow(it->second.sdl);
     windows_.erase(it);
+    // Without a window manager nobody else hands the keyboard on, and typing would go nowhere.
+    if (had_keyboard)
+      if (Entry* active = Find(GetActiveWindow())) SDL_SetWindowInputFocus(active->sdl);
   }
 
   void WindowShown(HWND hwnd, bool visible) override {
@@ -175,6 +179,8 @@ class SdlDisplay : public Display {
       Entry* owned = Find(*it);
       if (window && owned && window->owner == hwnd && (window->style & WS_VISIBLE)) SDL_RaiseWindow(owned->sdl);
     }
+    // Raising takes the keyboard along; it belongs to the activated window, not to what it owns.
+    SDL_SetWindowInputFocus(entry->sdl);
   }
 
   void PixelsChanged(HWND hwnd, const RECT&) override {

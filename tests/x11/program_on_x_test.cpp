@@ -189,4 +189,28 @@ TEST_F(ProgramOnX, ChineseTypedOnTheKeyboardArrivesAsGbkAndCopiesFromOneEditBoxT
   EXPECT_TRUE(WaitUntil([&] { return x_.Clipboard() == "北京abcd"; })) << x_.Clipboard();
 }
 
+TEST_F(ProgramOnX, AfterTheChooserClosesTypingStillReachesTheEditBoxes) {
+  ASSERT_TRUE(shows_headless_picture_);
+  x_.Click(X(kWidth - 20), Y(90));  // the skin button
+  XWindow chooser;
+  ASSERT_TRUE(WaitUntil([&] { return (chooser = x_.ViewableOfSize(218, 173)).viewable; })) << "no chooser is mapped";
+  ASSERT_TRUE(ScreenShows(chooser.x + 6 + 33, chooser.y + 33 + 21, kSkin1)) << "the chooser is never drawn";
+  x_.Click(chooser.x + 6 + 33, chooser.y + 33 + 21);  // thumbnail 1
+  ASSERT_TRUE(ScreenShows(X(560), Y(60), kSkin1));
+  x_.Click(X(100), Y(300));  // in the page: the main window is active again, the chooser stays above
+  ASSERT_TRUE(WaitUntil([&] { return x_.Describe(chooser.id).viewable; }));
+
+  // A press on the train page's tab closes the chooser and shows the page.
+  const int from_x = X(56), boxes_y = Y(125);
+  const std::uint32_t banner = x_.PixelAt(from_x, boxes_y);
+  x_.Click(X(313 + 38), Y(60));
+  ASSERT_TRUE(WaitUntil([&] { return !x_.Describe(chooser.id).viewable; })) << "the chooser stays open";
+  ASSERT_TRUE(WaitUntil([&] { return x_.PixelAt(from_x, boxes_y) != banner; })) << "the train page never shows";
+
+  x_.Click(from_x, boxes_y);
+  const std::vector<std::uint32_t> empty_box = x_.Grab(X(16), Y(115), 80, 20);
+  x_.Type("abc");
+  EXPECT_TRUE(WaitUntil([&] { return x_.Grab(X(16), Y(115), 80, 20) != empty_box; })) << "typing reaches no box";
+}
+
 }  // namespace
