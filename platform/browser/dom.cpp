@@ -237,7 +237,9 @@ const GumboVector* ChildrenOf(const GumboNode* node) {
   return nullptr;
 }
 
-void CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* source_parent, Node* target_parent) {
+// Copies the nodes below source_parent; gives the number of FRAME and IFRAME elements among them.
+std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* source_parent, Node* target_parent) {
+  std::size_t frames = 0;
   struct Pending {
     const GumboNode* source;
     Node* target;
@@ -255,9 +257,12 @@ void CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* source_p
       if (node == nullptr) continue;
       node->parent = top.target;
       top.target->children.push_back(node);
+      if (!node->IsElement()) continue;
+      if (child->v.element.tag == GUMBO_TAG_FRAME || child->v.element.tag == GUMBO_TAG_IFRAME) ++frames;
       stack.push_back({child, node});
     }
   }
+  return frames;
 }
 
 }  // namespace
@@ -265,7 +270,8 @@ void CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* source_p
 std::shared_ptr<Tree> ParseDocument(std::string_view utf8) {
   auto tree = std::make_shared<Tree>();
   GumboParse parse(utf8, GUMBO_TAG_LAST);
-  if (parse.output != nullptr) CopyChildren(*tree, parse, parse.output->document, tree->Root());
+  if (parse.output != nullptr)
+    tree->SetParsedFrameCount(CopyChildren(*tree, parse, parse.output->document, tree->Root()));
   return tree;
 }
 

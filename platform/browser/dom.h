@@ -53,11 +53,16 @@ class Tree {
   Node* Head() const;
   Node* Body() const;  // BODY, or FRAMESET for a frame page; null when absent
   std::size_t NodeCount() const { return nodes_.size(); }
+  // FRAME and IFRAME elements the document's parse gave (counted while the tree was built,
+  // which spares a page load one more walk of it); later edits do not change it.
+  std::size_t ParsedFrameCount() const { return parsed_frames_; }
+  void SetParsedFrameCount(std::size_t count) { parsed_frames_ = count; }
 
  private:
   std::pmr::monotonic_buffer_resource arena_;
   std::deque<Node> nodes_;  // after the arena: destroyed first
   Node* root_;
+  std::size_t parsed_frames_ = 0;
 };
 
 // Documents larger than this are cut before parsing, so a hostile page cannot exhaust memory.

@@ -400,7 +400,7 @@ std::shared_ptr<DocumentState> LoadDocumentState(std::string_view bytes, const H
   state->url = facts.url;
   state->last_modified = DocumentDate(facts.last_modified);
   for (const std::string& cookie : facts.set_cookies) StoreCookie(*state, cookie);
-  state->frames.assign(FrameElements(*state->tree).size(), nullptr);
+  state->frames.assign(state->tree->ParsedFrameCount(), nullptr);
   for (auto& frame : state->frames) frame = EmptyDocumentState("about:blank", "complete");
   return state;
 }
