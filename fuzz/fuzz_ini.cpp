@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,17 @@ std::string Clean(std::string text, bool name) {
   return clean;
 }
 
+// The lines of the file after a UTF-8 mark, as getline gives them, each without its CR.
 std::vector<std::string> Lines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::string text = bytes.str();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::istringstream split(text);
   std::vector<std::string> lines;
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(split, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
@@ -66,21 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expected = quoted ? value.substr(1, value.size() - 2) : value;
   fuzz::Require(ReadIniText(path, section, key) == expected, "the written value reads back");
 
-  // Every line of the old file is still there, in order, but the one the key replaced.
+  // The key's line changed in place, or new lines were put in: every old line is still
+  // there, in order.
   const std::vector<std::string> after = Lines(path);
-  std::size_t at = 0;
-  int replaced = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    std::string old = before[i];
-    if (i == 0 && old.rfind("\xEF\xBB\xBF", 0) == 0) old.erase(0, 3);
-    std::size_t match = at;
-    while (match < after.size() && after[match] != old && !(i == 0 && after[match] == before[i])) ++match;
-    if (match == after.size()) {
-      ++replaced;
-      continue;
+  if (after.size() == before.size()) {
+    int changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i] ? 1 : 0;
+    fuzz::Require(changed <= 1, "at most the one line of the key is replaced");
+  } else {
+    std::size_t at = 0;
+    for (const std::string& old : before) {
+      while (at < after.size() && after[at] != old) ++at;
+      fuzz::Require(at < after.size(), "every old line is kept when lines are added");
+      ++at;
     }
-    at = match + 1;
   }
-  fuzz::Require(replaced <= 1, "at most the one line of the key is replaced");
   return 0;
 }
