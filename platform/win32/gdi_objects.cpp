@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/win32/handle_table.h"
 #include "platform/win32/surface.h"
@@ -291,7 +292,9 @@ static cairo_surface_t* NewPixels(int width, int height, std::uint32_t pixel = 0
   const std::size_t count = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(height);
   auto* pixels = static_cast<std::uint32_t*>(std::malloc(count * 4));
   if (!pixels) return nullptr;
-  std::fill_n(pixels, count, pixel);
+  // wmemset stores 32-bit units here, as fast as the C library can.
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(pixel), count);
   cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
                                                                  CAIRO_FORMAT_ARGB32, width, height, stride);
   static cairo_user_data_key_t owned_pixels;
