@@ -72,13 +72,26 @@ void FillPixels(std::uint32_t* out, int count, std::uint32_t pixel) {
   std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(pixel), static_cast<std::size_t>(count));
 }
 
+// Calls `visit` with each rectangle of `clip` within `area`; a one-rectangle clip, the common
+// case, needs no region arithmetic.
+template <class Visit>
+void ForEachClipRect(const PixelRegion& clip, const RECT& area, Visit visit) {
+  if (clip.IsRectangle()) {
+    const RECT part = IntersectRects(clip.Bounds(), area);
+    if (!RectIsEmpty(part)) visit(part);
+    return;
+  }
+  for (const RECT& part : clip.Intersect(area).Rects()) visit(part);
+}
+
 // `dc_rect` filled with an opaque colour within the target's clip; the surface pixels changed.
 RECT FillDirectly(const DrawTarget& target, const RECT& dc_rect, COLORREF colour) {
   const RECT area = IntersectRects(OffsetRectBy(dc_rect, target.origin_x, target.origin_y), SurfaceRect(target.surface));
   const std::uint32_t pixel = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
   const PixelRows rows(target.surface);
-  for (const RECT& part : target.clip.Intersect(area).Rects())
+  ForEachClipRect(target.clip, area, [&](const RECT& part) {
     for (int y = part.top; y < part.bottom; ++y) FillPixels(rows.Row(y) + part.left, part.right - part.left, pixel);
+  });
   rows.Changed();
   return IntersectRects(area, target.clip.Bounds());
 }
@@ -332,7 +345,7 @@ BOOL CopyPixels(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
   if (unscaled && replaces && WritesPixelsDirectly(d.target.surface) && WritesPixelsDirectly(from.target.surface) &&
       CanReadInPlace(from.target.surface, source_area, dest_area, d.target.surface)) {
     const PixelRows in_rows(from.target.surface), out_rows(d.target.surface);
-    for (const RECT& part : d.target.clip.Intersect(IntersectRects(dest_area, SurfaceRect(d.target.surface))).Rects()) {
+    ForEachClipRect(d.target.clip, IntersectRects(dest_area, SurfaceRect(d.target.surface)), [&](const RECT& part) {
       const int count = part.right - part.left;
       for (int row = part.top; row < part.bottom; ++row) {
         const std::uint32_t* in =
@@ -344,7 +357,7 @@ BOOL CopyPixels(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
         }
         for (int col = 0; col < count; ++col) out[col] = in[col] | 0xFF000000u;
       }
-    }
+    });
     out_rows.Changed();
     if (d.target.root) NoteRootChanged(d.target.root, IntersectRects(dest_area, d.target.clip.Bounds()));
     return TRUE;
