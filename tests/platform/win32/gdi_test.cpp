@@ -124,32 +124,42 @@ TEST_F(WindowTest, BitBltAndStretchBltCopyPixels) {
 
 // Copies that read their source in place must read what was there before the copy began,
 // keep to the clip, and give what lies outside the source bitmap as transparent black.
+// The source holds RGB(x, y, 0) at (x, y) for x, y < 6.
 TEST_F(WindowTest, CopiesReadTheOldSourceAndKeepToTheClip) {
   struct Case {
     const char* name;
     bool same_dc;
-    int x, sx, sy;
+    bool blend;  // AlphaBlend with per-pixel alpha rather than BitBlt
+    int x, y, sx, sy;
     RECT clip;  // in the target; empty for none
-    int probe_x;
+    POINT probe;
     COLORREF expected;
   } cases[] = {
-      {"shift right onto itself", true, 1, 0, 0, {}, 4, RGB(3, 0, 0)},
-      {"shift left onto itself", true, 0, 1, 0, {}, 3, RGB(4, 0, 0)},
-      {"apart on one bitmap", true, 6, 0, 0, {}, 7, RGB(1, 0, 0)},
-      {"clip keeps the rest", false, 0, 0, 0, {0, 0, 2, 8}, 3, RGB(9, 9, 9)},
-      {"clip lets its part through", false, 0, 0, 0, {0, 0, 2, 8}, 1, RGB(1, 0, 0)},
-      {"outside the source is transparent", false, 0, -2, 0, {}, 0, RGB(0, 0, 0)},
-      {"source inside after the outside part", false, 0, -2, 0, {}, 3, RGB(1, 0, 0)},
+      {"shift right onto itself", true, false, 1, 0, 0, 0, {}, {4, 0}, RGB(3, 0, 0)},
+      {"shift left onto itself", true, false, 0, 0, 1, 0, {}, {3, 0}, RGB(4, 0, 0)},
+      {"shift down onto itself", true, false, 0, 1, 0, 0, {}, {2, 4}, RGB(2, 3, 0)},
+      {"blend down onto itself", true, true, 0, 1, 0, 0, {}, {2, 4}, RGB(2, 3, 0)},
+      {"apart on one bitmap", true, false, 0, 6, 0, 0, {}, {1, 7}, RGB(1, 1, 0)},
+      {"clip keeps the rest", false, false, 0, 0, 0, 0, {0, 0, 2, 8}, {3, 0}, RGB(9, 9, 9)},
+      {"clip lets its part through", false, false, 0, 0, 0, 0, {0, 0, 2, 8}, {1, 0}, RGB(1, 0, 0)},
+      {"outside the source is transparent", false, false, 0, 0, -2, 0, {}, {0, 0}, RGB(0, 0, 0)},
+      {"source inside after the outside part", false, false, 0, 0, -2, 0, {}, {3, 0}, RGB(1, 0, 0)},
   };
   for (const Case& c : cases) {
     MemoryCanvas source(8, 8, RGB(9, 9, 9));
-    for (int x = 0; x < 6; ++x) SetPixel(source.dc, x, 0, RGB(x, 0, 0));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) SetPixel(source.dc, x, y, RGB(x, y, 0));
     MemoryCanvas other(8, 8, RGB(9, 9, 9));
     HDC target = c.same_dc ? source.dc : other.dc;
     if (c.clip.right > c.clip.left) IntersectClipRect(target, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
-    EXPECT_TRUE(BitBlt(target, c.x, 0, 5, 1, source.dc, c.sx, c.sy, SRCCOPY)) << c.name;
+    if (c.blend) {
+      BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      EXPECT_TRUE(AlphaBlend(target, c.x, c.y, 5, 5, source.dc, c.sx, c.sy, 5, 5, blend)) << c.name;
+    } else {
+      EXPECT_TRUE(BitBlt(target, c.x, c.y, 5, 5, source.dc, c.sx, c.sy, SRCCOPY)) << c.name;
+    }
     SelectClipRgn(target, nullptr);
-    EXPECT_EQ(GetPixel(target, c.probe_x, 0), c.expected) << c.name;
+    EXPECT_EQ(GetPixel(target, c.probe.x, c.probe.y), c.expected) << c.name;
   }
 }
 
