@@ -60,17 +60,35 @@ bool ResolveDrawTarget(HDC dc, DrawTarget* target) {
   return true;
 }
 
-cairo_t* BeginDraw(const DrawTarget& target) {
+static bool SameTarget(const DrawTarget& a, const DrawTarget& b) {
+  return a.surface == b.surface && a.origin_x == b.origin_x && a.origin_y == b.origin_y && a.clip == b.clip;
+}
+
+cairo_t* BeginDraw(HDC dc, const DrawTarget& target) {
   cairo_surface_mark_dirty(target.surface);
-  cairo_t* cr = cairo_create(target.surface);
-  for (const RECT& rect : target.clip.Rects())
-    cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-  cairo_clip(cr);
-  cairo_translate(cr, target.origin_x, target.origin_y);
+  DcData* data = FindDc(dc);
+  KeptContext scratch;
+  KeptContext& kept = data ? data->kept : scratch;
+  // The kept context holds a reference on its surface, so an equal pointer is the same surface.
+  if (!kept.cr || cairo_status(kept.cr) != CAIRO_STATUS_SUCCESS || !SameTarget(kept.target, target)) {
+    if (kept.cr) cairo_destroy(kept.cr);
+    kept.cr = cairo_create(target.surface);
+    kept.target = target;
+    for (const RECT& rect : target.clip.Rects())
+      cairo_rectangle(kept.cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    cairo_clip(kept.cr);
+    cairo_translate(kept.cr, target.origin_x, target.origin_y);
+  }
+  cairo_t* cr = cairo_reference(kept.cr);
+  // Whatever a call sets, EndDraw's restore undoes; the path is not part of that state.
+  cairo_save(cr);
+  cairo_new_path(cr);
   return cr;
 }
 
 void EndDraw(cairo_t* cr, const DrawTarget& target, const RECT& dc_bounds) {
+  cairo_restore(cr);
+  cairo_new_path(cr);
   cairo_destroy(cr);
   cairo_surface_flush(target.surface);
   if (!target.root) return;

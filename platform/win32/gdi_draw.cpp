@@ -1,7 +1,10 @@
 // Filling, lines and the pixel copies (BitBlt, StretchBlt, AlphaBlend).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/win32/gdi_objects.h"
 
@@ -18,9 +21,13 @@ struct Drawing {
   bool Open(HDC hdc) {
     dc = FindDc(hdc);
     if (!dc || !ResolveDrawTarget(hdc, &target)) return false;
-    cr = BeginDraw(target);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    OpenOnTarget(hdc);
     return true;
+  }
+  // Opens on `target`, already resolved for `hdc`.
+  void OpenOnTarget(HDC hdc) {
+    cr = BeginDraw(hdc, target);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   }
   ~Drawing() {
     if (cr) EndDraw(cr, target, bounds);
@@ -29,6 +36,64 @@ struct Drawing {
 
 RECT Normalised(int left, int top, int right, int bottom) {
   return RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+// Where a call only writes whole pixels (an opaque fill, an unscaled copy), it writes them
+// itself: the same bytes cairo would write, without a context for a few rows.
+bool WritesPixelsDirectly(cairo_surface_t* surface) {
+  return cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+         cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+}
+
+RECT SurfaceRect(cairo_surface_t* surface) {
+  return RECT{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+}
+
+// An ARGB32 surface's rows, flushed for writing by hand.
+class PixelRows {
+ public:
+  explicit PixelRows(cairo_surface_t* surface) : surface_(surface) {
+    cairo_surface_flush(surface);
+    data_ = cairo_image_surface_get_data(surface);
+    stride_ = cairo_image_surface_get_stride(surface);
+  }
+  std::uint32_t* Row(int y) const { return reinterpret_cast<std::uint32_t*>(data_ + static_cast<std::ptrdiff_t>(y) * stride_); }
+  void Changed() const { cairo_surface_mark_dirty(surface_); }
+
+ private:
+  cairo_surface_t* surface_;
+  unsigned char* data_;
+  int stride_;
+};
+
+// wmemset stores 32-bit units here as fast as the C library can.
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+void FillPixels(std::uint32_t* out, int count, std::uint32_t pixel) {
+  std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(pixel), static_cast<std::size_t>(count));
+}
+
+// Calls `visit` with each rectangle of `clip` within `area`; a one-rectangle clip, the common
+// case, needs no region arithmetic.
+template <class Visit>
+void ForEachClipRect(const PixelRegion& clip, const RECT& area, Visit visit) {
+  if (clip.IsRectangle()) {
+    const RECT part = IntersectRects(clip.Bounds(), area);
+    if (!RectIsEmpty(part)) visit(part);
+    return;
+  }
+  for (const RECT& part : clip.Intersect(area).Rects()) visit(part);
+}
+
+// `dc_rect` filled with an opaque colour within the target's clip; the surface pixels changed.
+RECT FillDirectly(const DrawTarget& target, const RECT& dc_rect, COLORREF colour) {
+  const RECT area = IntersectRects(OffsetRectBy(dc_rect, target.origin_x, target.origin_y), SurfaceRect(target.surface));
+  const std::uint32_t pixel = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  const PixelRows rows(target.surface);
+  ForEachClipRect(target.clip, area, [&](const RECT& part) {
+    for (int y = part.top; y < part.bottom; ++y) FillPixels(rows.Row(y) + part.left, part.right - part.left, pixel);
+  });
+  rows.Changed();
+  return IntersectRects(area, target.clip.Bounds());
 }
 
 // Fills with an opaque colour, as GDI writes pixels rather than blending.
@@ -151,6 +216,29 @@ cairo_surface_t* CopyOfArea(cairo_surface_t* surface, int x, int y, int w, int h
   return copy;
 }
 
+// The source area read in place, without a copy, where that reads the same pixels: the area
+// lies within its surface and, on the destination's own surface, clear of what is written.
+// An opaque source reads the same bytes with their alpha ignored. Null where a copy is needed.
+bool CanReadInPlace(cairo_surface_t* surface, const RECT& area, const RECT& written, cairo_surface_t* destination) {
+  const int surface_w = cairo_image_surface_get_width(surface), surface_h = cairo_image_surface_get_height(surface);
+  if (area.left < 0 || area.top < 0 || area.right > surface_w || area.bottom > surface_h || RectIsEmpty(area))
+    return false;
+  return surface != destination || RectIsEmpty(IntersectRects(area, written));
+}
+
+cairo_surface_t* SourceView(cairo_surface_t* surface, const RECT& area, const RECT& written,
+                            cairo_surface_t* destination, bool opaque) {
+  if (!CanReadInPlace(surface, area, written, destination)) return nullptr;
+  cairo_surface_flush(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* first = cairo_image_surface_get_data(surface) + area.top * stride + area.left * 4;
+  cairo_surface_t* view = cairo_image_surface_create_for_data(first, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                              area.right - area.left, area.bottom - area.top, stride);
+  if (cairo_surface_status(view) == CAIRO_STATUS_SUCCESS) return view;
+  cairo_surface_destroy(view);
+  return nullptr;
+}
+
 std::uint32_t RopPixel(DWORD rop, std::uint32_t src, std::uint32_t dst, std::uint32_t pattern) {
   std::uint32_t out;
   switch (rop) {
@@ -230,9 +318,10 @@ BOOL CopyPixels(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
                 cairo_operator_t op, double alpha, bool force_opaque_source, bool smooth) {
   Source from;
   Drawing d;
-  if (!from.Open(src) || !d.Open(dest)) return FALSE;
+  if (!from.Open(src) || !FindDc(dest) || !ResolveDrawTarget(dest, &d.target)) return FALSE;
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
-  if (w == sw && h == sh && w > 0 && h > 0) {
+  const bool unscaled = w == sw && h == sh && w > 0 && h > 0;
+  if (unscaled) {
     // An unscaled copy needs only the source behind the visible part of the destination.
     RECT visible = OffsetRectBy(d.target.clip.Bounds(), -d.target.origin_x, -d.target.origin_y);
     RECT part = IntersectRects(RECT{x, y, x + w, y + h}, visible);
@@ -247,23 +336,51 @@ BOOL CopyPixels(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
   int left = std::min(sx, sx + sw), top = std::min(sy, sy + sh);
   int source_w = std::abs(sw), source_h = std::abs(sh);
   if (static_cast<long long>(source_w) * source_h > 64LL * 1024 * 1024) return FALSE;
-  cairo_surface_t* source = CopyOfArea(from.target.surface, from.target.origin_x + left, from.target.origin_y + top,
-                                       source_w, source_h);
-  if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(source);
-    return FALSE;
-  }
-  if (force_opaque_source) {
-    cairo_surface_flush(source);
-    unsigned char* data = cairo_image_surface_get_data(source);
-    int stride = cairo_image_surface_get_stride(source);
-    for (int row = 0; row < source_h; ++row) {
-      auto* pixels = reinterpret_cast<std::uint32_t*>(data + row * stride);
-      for (int col = 0; col < source_w; ++col) pixels[col] |= 0xFF000000u;
-    }
-    cairo_surface_mark_dirty(source);
-  }
   d.bounds = Normalised(x, y, x + w, y + h);
+  const RECT source_area = OffsetRectBy(RECT{left, top, left + source_w, top + source_h}, from.target.origin_x,
+                                        from.target.origin_y);
+  const RECT dest_area = OffsetRectBy(d.bounds, d.target.origin_x, d.target.origin_y);
+  // Copied as it stands, or made opaque and put over: either way the source's pixels replace the destination's.
+  const bool replaces = alpha >= 1.0 && (op == CAIRO_OPERATOR_SOURCE || (op == CAIRO_OPERATOR_OVER && force_opaque_source));
+  if (unscaled && replaces && WritesPixelsDirectly(d.target.surface) && WritesPixelsDirectly(from.target.surface) &&
+      CanReadInPlace(from.target.surface, source_area, dest_area, d.target.surface)) {
+    const PixelRows in_rows(from.target.surface), out_rows(d.target.surface);
+    ForEachClipRect(d.target.clip, IntersectRects(dest_area, SurfaceRect(d.target.surface)), [&](const RECT& part) {
+      const int count = part.right - part.left;
+      for (int row = part.top; row < part.bottom; ++row) {
+        const std::uint32_t* in =
+            in_rows.Row(source_area.top + row - dest_area.top) + (source_area.left + part.left - dest_area.left);
+        std::uint32_t* out = out_rows.Row(row) + part.left;
+        if (!force_opaque_source) {
+          std::memcpy(out, in, static_cast<std::size_t>(count) * 4);
+          continue;
+        }
+        for (int col = 0; col < count; ++col) out[col] = in[col] | 0xFF000000u;
+      }
+    });
+    out_rows.Changed();
+    if (d.target.root) NoteRootChanged(d.target.root, IntersectRects(dest_area, d.target.clip.Bounds()));
+    return TRUE;
+  }
+  d.OpenOnTarget(dest);
+  cairo_surface_t* source = SourceView(from.target.surface, source_area, dest_area, d.target.surface, force_opaque_source);
+  if (!source) {
+    source = CopyOfArea(from.target.surface, source_area.left, source_area.top, source_w, source_h);
+    if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(source);
+      return FALSE;
+    }
+    if (force_opaque_source) {
+      cairo_surface_flush(source);
+      unsigned char* data = cairo_image_surface_get_data(source);
+      int stride = cairo_image_surface_get_stride(source);
+      for (int row = 0; row < source_h; ++row) {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(data + row * stride);
+        for (int col = 0; col < source_w; ++col) pixels[col] |= 0xFF000000u;
+      }
+      cairo_surface_mark_dirty(source);
+    }
+  }
   cairo_rectangle(d.cr, d.bounds.left, d.bounds.top, d.bounds.right - d.bounds.left, d.bounds.bottom - d.bounds.top);
   cairo_clip(d.cr);
   cairo_translate(d.cr, x, y);
@@ -283,13 +400,23 @@ BOOL CopyPixels(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
 
 int WINAPI FillRect(HDC hdc, const RECT* rect, HBRUSH hbr) {
   GdiObject* brush = ResolveBrush(hbr);
+  DcData* dc = FindDc(hdc);
+  DrawTarget target;
+  if (!rect || !brush || !dc || !ResolveDrawTarget(hdc, &target)) return 0;
+  if (brush->brush.hollow || RectIsEmpty(*rect)) return 1;
+  const COLORREF colour = BrushColour(*brush, *dc);
+  if (WritesPixelsDirectly(target.surface)) {
+    const RECT changed = FillDirectly(target, *rect, colour);
+    if (target.root) NoteRootChanged(target.root, changed);
+    return 1;
+  }
   Drawing d;
-  if (!rect || !brush || !d.Open(hdc)) return 0;
-  if (brush->brush.hollow) return 1;
-  d.bounds = Normalised(rect->left, rect->top, rect->right, rect->bottom);
-  if (RectIsEmpty(*rect)) return 1;
+  d.dc = dc;
+  d.target = std::move(target);
+  d.OpenOnTarget(hdc);
+  d.bounds = *rect;
   cairo_rectangle(d.cr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-  FillOpaque(d.cr, BrushColour(*brush, *d.dc));
+  FillOpaque(d.cr, colour);
   return 1;
 }
 

@@ -2,7 +2,10 @@
 #include "platform/win32/gdi_objects.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/win32/handle_table.h"
 #include "platform/win32/surface.h"
@@ -282,18 +285,25 @@ HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation,
   return CreateFontIndirectA(&logfont);
 }
 
-static cairo_surface_t* NewPixels(int width, int height) {
+// Pixels filled with `pixel`, written once: a surface cairo makes is zeroed first.
+static cairo_surface_t* NewPixels(int width, int height, std::uint32_t pixel = 0xFF000000u) {
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > 64LL * 1024 * 1024) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  const std::size_t count = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(height);
+  auto* pixels = static_cast<std::uint32_t*>(std::malloc(count * 4));
+  if (!pixels) return nullptr;
+  // wmemset stores 32-bit units here, as fast as the C library can.
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(pixel), count);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                                 CAIRO_FORMAT_ARGB32, width, height, stride);
+  static cairo_user_data_key_t owned_pixels;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &owned_pixels, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
+    std::free(pixels);
     return nullptr;
   }
-  // A new bitmap is opaque black, as a screen-compatible one starts.
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
   return surface;
 }
 
@@ -352,13 +362,10 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, 
   if (header.biBitCount != 32 || header.biHeight >= 0 || header.biWidth <= 0 ||
       (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS))
     return nullptr;
-  cairo_surface_t* surface = NewPixels(header.biWidth, -header.biHeight);
+  // Zeroed as pixels of our own: a surface cairo clears itself it would take as still clear
+  // and skip reading what the caller writes.
+  cairo_surface_t* surface = NewPixels(header.biWidth, -header.biHeight, 0);
   if (!surface) return nullptr;
-  // Zeroed by hand: cairo would mark a cleared surface and then skip reading what the caller writes.
-  cairo_surface_flush(surface);
-  std::memset(cairo_image_surface_get_data(surface), 0,
-              static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(-header.biHeight));
-  cairo_surface_mark_dirty(surface);
   if (bits) *bits = cairo_image_surface_get_data(surface);
   return AdoptPixels(surface, 32);
 }

@@ -56,6 +56,29 @@ struct DcState {
   std::optional<PixelRegion> clip;  // DC coordinates (before the viewport origin)
 };
 
+// Pixels and clip of a DC (surface coordinates), the heart of every drawing call.
+struct DrawTarget {
+  cairo_surface_t* surface = nullptr;
+  int origin_x = 0;
+  int origin_y = 0;
+  PixelRegion clip;
+  HWND window = nullptr;
+  HWND root = nullptr;
+};
+
+// The cairo context a DC last drew with, clipped and placed for `target`: kept so that
+// the calls of one paint do not each make and clip a context of their own.
+struct KeptContext {
+  cairo_t* cr = nullptr;  // owned
+  DrawTarget target;
+  KeptContext() = default;
+  KeptContext(const KeptContext&) = delete;
+  KeptContext& operator=(const KeptContext&) = delete;
+  ~KeptContext() {
+    if (cr) cairo_destroy(cr);
+  }
+};
+
 struct DcData {
   bool memory = false;
   HWND window = nullptr;
@@ -64,6 +87,7 @@ struct DcData {
   PixelRegion paint_area;           // root pixels, paint DCs only
   DcState state;
   std::vector<DcState> saved;
+  KeptContext kept;
 };
 
 struct GdiObject {
@@ -91,18 +115,11 @@ COLORREF BrushColour(const GdiObject& brush, const DcData& dc);
 // A brush from a class's hbrBackground, where (HBRUSH)(COLOR_x + 1) names a system colour.
 GdiObject* ResolveBrush(HBRUSH brush);
 
-// Pixels and clip of a DC (surface coordinates), the heart of every drawing call.
-struct DrawTarget {
-  cairo_surface_t* surface = nullptr;
-  int origin_x = 0;
-  int origin_y = 0;
-  PixelRegion clip;
-  HWND window = nullptr;
-  HWND root = nullptr;
-};
 bool ResolveDrawTarget(HDC dc, DrawTarget* target);
-// A cairo context on the target, clipped, with DC coordinates as user space.
-cairo_t* BeginDraw(const DrawTarget& target);
+// A cairo context on the target of `dc` (resolved just before), clipped, with DC coordinates
+// as user space and cairo's default state; the DC keeps it for its next call on the same
+// target. Every BeginDraw is paired with an EndDraw.
+cairo_t* BeginDraw(HDC dc, const DrawTarget& target);
 void EndDraw(cairo_t* cr, const DrawTarget& target, const RECT& dc_bounds);
 void SetSourceColour(cairo_t* cr, COLORREF colour);
 // Root-window pixels whose content changed (for the display).

@@ -295,7 +295,7 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
     left = dc->state.position.x;
     dc->state.position.x += static_cast<LONG>(width);
   }
-  cairo_t* cr = BeginDraw(target);
+  cairo_t* cr = BeginDraw(hdc, target);
   DrawLine(cr, font, metrics, dc->state, left, top, gbk, width);
   RECT bounds{static_cast<LONG>(std::floor(left)) - 1, static_cast<LONG>(std::floor(top)) - 1,
               static_cast<LONG>(std::ceil(left + width)) + 2, static_cast<LONG>(std::ceil(top + metrics.height)) + 2};
@@ -346,8 +346,12 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) 
   }
   DrawTarget target;
   if (!ResolveDrawTarget(hdc, &target)) return static_cast<int>(text_height);
-  cairo_t* cr = BeginDraw(target);
-  if (!(format & DT_NOCLIP)) {
+  cairo_t* cr = BeginDraw(hdc, target);
+  // A box holding all that the DC can show clips nothing.
+  const RECT visible = OffsetRectBy(target.clip.Bounds(), -target.origin_x, -target.origin_y);
+  const bool box_holds_visible = visible.left >= rect->left && visible.top >= rect->top &&
+                                 visible.right <= rect->right && visible.bottom <= rect->bottom;
+  if (!(format & DT_NOCLIP) && !box_holds_visible) {
     cairo_rectangle(cr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     cairo_clip(cr);
   }

@@ -122,6 +122,70 @@ TEST_F(WindowTest, BitBltAndStretchBltCopyPixels) {
   EXPECT_EQ(target.At(5, 5), RGB(245, 235, 225));
 }
 
+// Copies that read their source in place must read what was there before the copy began,
+// keep to the clip, and give what lies outside the source bitmap as transparent black.
+// The source holds RGB(x, y, 0) at (x, y) for x, y < 6.
+TEST_F(WindowTest, CopiesReadTheOldSourceAndKeepToTheClip) {
+  struct Case {
+    const char* name;
+    bool same_dc;
+    bool blend;  // AlphaBlend with per-pixel alpha rather than BitBlt
+    int x, y, sx, sy;
+    RECT clip;  // in the target; empty for none
+    POINT probe;
+    COLORREF expected;
+  } cases[] = {
+      {"shift right onto itself", true, false, 1, 0, 0, 0, {}, {4, 0}, RGB(3, 0, 0)},
+      {"shift left onto itself", true, false, 0, 0, 1, 0, {}, {3, 0}, RGB(4, 0, 0)},
+      {"shift down onto itself", true, false, 0, 1, 0, 0, {}, {2, 4}, RGB(2, 3, 0)},
+      {"blend down onto itself", true, true, 0, 1, 0, 0, {}, {2, 4}, RGB(2, 3, 0)},
+      {"apart on one bitmap", true, false, 0, 6, 0, 0, {}, {1, 7}, RGB(1, 1, 0)},
+      {"clip keeps the rest", false, false, 0, 0, 0, 0, {0, 0, 2, 8}, {3, 0}, RGB(9, 9, 9)},
+      {"clip lets its part through", false, false, 0, 0, 0, 0, {0, 0, 2, 8}, {1, 0}, RGB(1, 0, 0)},
+      {"outside the source is transparent", false, false, 0, 0, -2, 0, {}, {0, 0}, RGB(0, 0, 0)},
+      {"source inside after the outside part", false, false, 0, 0, -2, 0, {}, {3, 0}, RGB(1, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    MemoryCanvas source(8, 8, RGB(9, 9, 9));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) SetPixel(source.dc, x, y, RGB(x, y, 0));
+    MemoryCanvas other(8, 8, RGB(9, 9, 9));
+    HDC target = c.same_dc ? source.dc : other.dc;
+    if (c.clip.right > c.clip.left) IntersectClipRect(target, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    if (c.blend) {
+      BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      EXPECT_TRUE(AlphaBlend(target, c.x, c.y, 5, 5, source.dc, c.sx, c.sy, 5, 5, blend)) << c.name;
+    } else {
+      EXPECT_TRUE(BitBlt(target, c.x, c.y, 5, 5, source.dc, c.sx, c.sy, SRCCOPY)) << c.name;
+    }
+    SelectClipRgn(target, nullptr);
+    EXPECT_EQ(GetPixel(target, c.probe.x, c.probe.y), c.expected) << c.name;
+  }
+}
+
+// A DC keeps its drawing context between calls; a clip or origin changed between them still counts.
+TEST_F(WindowTest, ClipAndOriginChangedBetweenDrawsAreHonoured) {
+  MemoryCanvas canvas(10, 10, RGB(255, 255, 255));
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ old_brush = SelectObject(canvas.dc, red);
+  HGDIOBJ old_pen = SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+  Rectangle(canvas.dc, 0, 0, 2, 2);
+  IntersectClipRect(canvas.dc, 0, 0, 5, 10);
+  Rectangle(canvas.dc, 0, 4, 10, 6);
+  SelectClipRgn(canvas.dc, nullptr);
+  SetViewportOrgEx(canvas.dc, 3, 0, nullptr);
+  Rectangle(canvas.dc, 0, 8, 1, 9);
+  SetViewportOrgEx(canvas.dc, 0, 0, nullptr);
+  SelectObject(canvas.dc, old_pen);
+  SelectObject(canvas.dc, old_brush);
+  DeleteObject(red);
+  EXPECT_EQ(canvas.At(1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(canvas.At(4, 4), RGB(255, 0, 0));
+  EXPECT_EQ(canvas.At(6, 4), RGB(255, 255, 255)) << "outside the new clip";
+  EXPECT_EQ(canvas.At(3, 8), RGB(255, 0, 0)) << "the origin moved the last shape";
+  EXPECT_EQ(canvas.At(0, 8), RGB(255, 255, 255));
+}
+
 TEST_F(WindowTest, AlphaBlendFollowsPremultipliedSourceAlpha) {
   struct Case {
     const char* name;
@@ -136,6 +200,7 @@ TEST_F(WindowTest, AlphaBlendFollowsPremultipliedSourceAlpha) {
       {"constant alpha halves", 0xFF0000FFu, 128, AC_SRC_ALPHA, 127, 127, 255},
       {"constant alpha zero leaves", 0xFF0000FFu, 0, AC_SRC_ALPHA, 255, 255, 255},
       {"no per-pixel alpha is opaque", 0x000000FFu, 255, 0, 0, 0, 255},
+      {"no per-pixel alpha, half constant", 0x000000FFu, 128, 0, 127, 127, 255},
   };
   for (const Case& c : cases) {
     AlphaSource source(2, 2, c.source);
