@@ -10,6 +10,7 @@
 
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/win32/codepage.h"
+#include "tests/platform/gdiplus/encoder_lookup.h"
 #include "tests/platform/gdiplus/metafile_fixtures.h"
 
 using namespace Gdiplus;
@@ -445,17 +446,6 @@ TEST_F(Metafiles, NoByteSequenceFaults) {
   }
 }
 
-CLSID PngEncoder() {
-  UINT count = 0, size = 0;
-  GdipGetImageEncodersSize(&count, &size);
-  std::vector<std::uint8_t> block(size);
-  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
-  GdipGetImageEncoders(count, size, codecs);
-  for (UINT i = 0; i < count; ++i)
-    if (std::u16string(reinterpret_cast<const char16_t*>(codecs[i].MimeType)) == u"image/png") return codecs[i].Clsid;
-  return CLSID{};
-}
-
 ARGB PixelOf(GpImage* image, int x, int y) {
   ARGB colour = 1;
   EXPECT_EQ(GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(image), x, y, &colour), Ok);
@@ -504,7 +494,7 @@ TEST_F(Metafiles, PicturesOfAMetafileAreTransparentWhereItDrawsNothing) {
 
   IStream* stream = nullptr;
   ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-  const CLSID png = PngEncoder();
+  const CLSID png = fixtures::EncoderFor(u"image/png");
   ASSERT_EQ(GdipSaveImageToStream(image, stream, &png, nullptr), Ok);
   stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
   GpImage* saved = nullptr;
