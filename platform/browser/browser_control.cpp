@@ -41,8 +41,9 @@ struct BrowserState {
 
 // Controls by window; touched on the GUI thread only.
 std::map<HWND, BrowserState>& Controls() {
-  static std::map<HWND, BrowserState> controls;
-  return controls;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto* controls = new std::map<HWND, BrowserState>;
+  return *controls;
 }
 
 // Every load whose thread is not joined yet, superseded ones included; GUI thread only.

@@ -26,8 +26,9 @@ struct HandOver {
 };
 
 HandOver& Table() {
-  static HandOver table;
-  return table;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto* table = new HandOver;
+  return *table;
 }
 
 bool IsDocumentInterface(REFIID riid) {

@@ -21,8 +21,9 @@ struct ButtonState {
 };
 
 StateMap<ButtonState>& States() {
-  static StateMap<ButtonState> states;
-  return states;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto* states = new StateMap<ButtonState>;
+  return *states;
 }
 
 LONG_PTR ButtonType(HWND window) { return WindowStyle(window) & BS_TYPEMASK; }

@@ -24,8 +24,9 @@ struct CanvasState {
 };
 
 StateMap<CanvasState>& Canvases() {
-  static StateMap<CanvasState> canvases;
-  return canvases;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto* canvases = new StateMap<CanvasState>;
+  return *canvases;
 }
 
 void PaintCanvas(HWND window, const CanvasState& state) {

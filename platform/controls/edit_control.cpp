@@ -650,7 +650,8 @@ LRESULT EditControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  static StateMap<EditControl> edits;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto& edits = *new StateMap<EditControl>;
   return edits.Dispatch(window, message, wparam, lparam, [&](EditControl& edit) { return edit.Handle(message, wparam, lparam); });
 }
 

@@ -391,7 +391,8 @@ LRESULT ListView::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CALLBACK ListViewWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  static StateMap<ListView> lists;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto& lists = *new StateMap<ListView>;
   return lists.Dispatch(window, message, wparam, lparam, [&](ListView& list) { return list.Handle(message, wparam, lparam); });
 }
 

@@ -14,8 +14,9 @@ struct StaticState {
 };
 
 StateMap<StaticState>& States() {
-  static StateMap<StaticState> states;
-  return states;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto* states = new StateMap<StaticState>;
+  return *states;
 }
 
 LabelText LabelFromStyle(LONG_PTR style, std::string_view text) {

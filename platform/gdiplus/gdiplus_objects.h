@@ -201,6 +201,13 @@ struct Image : Object {
   int Height() const { return metafile ? gdiplus_metafile::MetafileHeight(*metafile) : cairo_image_surface_get_height(Surface()); }
 };
 
+// An image that is a bitmap: the calls made for bitmaps refuse a metafile, whose pixels
+// are only a picture of its records.
+inline Image* LiveBitmap(const void* handle) {
+  Image* image = Live<Image>(handle);
+  return image != nullptr && !image->metafile ? image : nullptr;
+}
+
 struct FontFamily : Object {
   static constexpr Kind kKind = Kind::FontFamily;
   FontFamily() : Object(kKind) {}

@@ -327,15 +327,21 @@ Status WINAPI Gdiplus::DllExports::GdipGetImageThumbnail(GpImage* image, UINT wi
   if (held == nullptr || thumbnail == nullptr) return InvalidParameter;
   if (width == 0 && height == 0) width = height = 120;
   if (width == 0 || height == 0 || width > 4096 || height > 4096) return OutOfMemory;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
-                                                        static_cast<int>(height));
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, static_cast<double>(width) / held->Width(), static_cast<double>(height) / held->Height());
-  cairo_set_source_surface(cr, held->Surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  cairo_surface_t* surface = nullptr;
+  if (held->metafile) {
+    // Played at the thumbnail's size: transparent where the metafile draws nothing.
+    surface = gdiplus_metafile::PictureOf(*held->metafile, static_cast<int>(width), static_cast<int>(height));
+    if (surface == nullptr) return OutOfMemory;
+  } else {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, static_cast<double>(width) / held->Width(), static_cast<double>(height) / held->Height());
+    cairo_set_source_surface(cr, held->Surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
   auto thumb = std::make_unique<Image>();
   thumb->decoded.frames.push_back({surface, 0});
   thumb->raw_format = ImageFormatMemoryBMP;
@@ -481,7 +487,7 @@ Status WINAPI Gdiplus::DllExports::GdipSetImagePalette(GpImage* image, const Col
 }
 
 Status WINAPI Gdiplus::DllExports::GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color) {
-  Image* held = Live<Image>(bitmap);
+  Image* held = gdiplus::LiveBitmap(bitmap);
   if (held == nullptr || color == nullptr || x < 0 || y < 0 || x >= held->Width() || y >= held->Height())
     return InvalidParameter;
   *color = held->PixelAt(x, y);
@@ -489,7 +495,7 @@ Status WINAPI Gdiplus::DllExports::GdipBitmapGetPixel(GpBitmap* bitmap, INT x, I
 }
 
 Status WINAPI Gdiplus::DllExports::GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color) {
-  Image* held = Live<Image>(bitmap);
+  Image* held = gdiplus::LiveBitmap(bitmap);
   if (held == nullptr || x < 0 || y < 0 || x >= held->Width() || y >= held->Height()) return InvalidParameter;
   held->SetPixel(x, y, color);
   return Ok;

@@ -1,5 +1,6 @@
 // Source rectangles at their own size, and cached bitmaps.
 #include "platform/gdiplus/gdiplus_objects.h"
+#include "platform/gdiplus/metafile_image.h"
 
 using gdiplus::Live;
 
@@ -29,6 +30,12 @@ Status WINAPI Gdiplus::DllExports::GdipCreateCachedBitmap(GpBitmap* bitmap, GpGr
   gdiplus::Image* held = Live<gdiplus::Image>(bitmap);
   if (held == nullptr || Live<gdiplus::Graphics>(graphics) == nullptr || cached == nullptr) return InvalidParameter;
   auto made = std::make_unique<gdiplus::CachedBitmap>();
+  if (held->metafile) {
+    // Its records played at its own size, not its smaller picture stretched.
+    made->pixels = gdiplus_metafile::PictureOf(*held->metafile, held->Width(), held->Height());
+    if (made->pixels == nullptr) return OutOfMemory;
+    return gdiplus::HandOut(std::move(made), cached);
+  }
   cairo_surface_t* source = held->Surface();
   made->pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, held->Width(), held->Height());
   cairo_t* cr = cairo_create(made->pixels);

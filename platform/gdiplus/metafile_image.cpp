@@ -15,10 +15,13 @@ namespace {
 // The picture kept for pixel operations is at most this many pixels; a larger metafile
 // is pictured smaller (drawing it always plays its records).
 constexpr double kPicturePixels = 4.0 * 1024 * 1024;
+// No picture of a metafile is made larger than this (a thumbnail, a cached bitmap).
+constexpr double kLargestPicture = 64.0 * 1024 * 1024;
 
-cairo_surface_t* PictureOf(const Metafile& mf) {
-  double scale = std::min(1.0, std::sqrt(kPicturePixels / (static_cast<double>(mf.width) * mf.height)));
-  int width = std::max(1, static_cast<int>(mf.width * scale)), height = std::max(1, static_cast<int>(mf.height * scale));
+}  // namespace
+
+cairo_surface_t* PictureOf(const Metafile& mf, int width, int height) {
+  if (width <= 0 || height <= 0 || static_cast<double>(width) * height > kLargestPicture) return nullptr;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -34,15 +37,15 @@ cairo_surface_t* PictureOf(const Metafile& mf) {
   return surface;
 }
 
-}  // namespace
-
 std::unique_ptr<gdiplus::Image> MetafileImage(const std::uint8_t* data, std::size_t size, Status* status) {
   std::shared_ptr<const Metafile> mf = ReadMetafile(data, size);
   if (!mf) {
     *status = OutOfMemory;  // what GDI+ answers for a damaged picture
     return nullptr;
   }
-  cairo_surface_t* picture = PictureOf(*mf);
+  double scale = std::min(1.0, std::sqrt(kPicturePixels / (static_cast<double>(mf->width) * mf->height)));
+  cairo_surface_t* picture = PictureOf(*mf, std::max(1, static_cast<int>(mf->width * scale)),
+                                       std::max(1, static_cast<int>(mf->height * scale)));
   if (picture == nullptr) {
     *status = OutOfMemory;
     return nullptr;

@@ -14,6 +14,9 @@ namespace gdiplus_metafile {
 // pixels; null with `status` set when the bytes are damaged.
 std::unique_ptr<gdiplus::Image> MetafileImage(const std::uint8_t* data, std::size_t size, Gdiplus::Status* status);
 
+// The metafile played onto a new transparent picture of that size; null when none can be made.
+cairo_surface_t* PictureOf(const Metafile& metafile, int width, int height);
+
 void FillHeader(const Metafile& metafile, Gdiplus::MetafileHeader* header);
 
 // Physical size in hundredths of a millimetre, as GDI+ gives it for metafiles.

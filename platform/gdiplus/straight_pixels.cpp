@@ -136,7 +136,7 @@ ARGB TakeLocked(const std::uint8_t* at, PixelFormat format) {
 
 Status WINAPI Gdiplus::DllExports::GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT flags,
                                                       PixelFormat format, BitmapData* locked) {
-  Image* held = gdiplus::Live<Image>(bitmap);
+  Image* held = gdiplus::LiveBitmap(bitmap);
   if (held == nullptr || locked == nullptr || LockedBytes(format) == 0) return InvalidParameter;
   if (held->lock) return WrongState;
   Rect area = rect ? *rect : Rect{0, 0, held->Width(), held->Height()};

@@ -23,6 +23,12 @@ namespace {
 
 constexpr INT kMaxTextUnits = 1 << 20;
 
+// cairo makes no glyph larger than this many pixels: its scaled fonts fail there and keep
+// what they had made. Larger text is laid out at this size and scaled, and drawn as outlines.
+constexpr double kLargestGlyph = 4096;
+// Glyphs this large on the device would overflow cairo's coordinates; nothing is drawn.
+constexpr double kLargestOutline = 1 << 20;
+
 struct Line {
   std::vector<cairo_glyph_t> glyphs;  // x relative to the line start
   std::vector<int> first_units;       // per glyph: the UTF-16 offset of its character
@@ -95,6 +101,7 @@ CachedFont& FontFor(cairo_font_face_t* face, double em, bool aliased) {
 
 struct Shaper {
   CachedFont* font;
+  double scale = 1;  // the text's size over the font's
   double space_advance = 0;
 
   // Advance and glyph of one character (a line break or tab gives no glyph).
@@ -102,11 +109,11 @@ struct Shaper {
     auto known = font->glyphs.find(c);
     if (known != font->glyphs.end()) {
       *index = known->second.first;
-      return known->second.second;
+      return known->second.second * scale;
     }
     double advance = Measure(c, index);
     font->glyphs.emplace(c, std::make_pair(*index, advance));
-    return advance;
+    return advance * scale;
   }
 
   double Measure(char32_t c, unsigned long* index) const {
@@ -150,7 +157,7 @@ double NextTab(double x, const StringFormat* format, double space) {
   return (std::floor(x / width) + 1) * width;
 }
 
-Layout LayOut(CachedFont* font, const gdiplus::FaceMetrics& metrics, double em, const std::u32string& text,
+Layout LayOut(CachedFont* font, double scale, const gdiplus::FaceMetrics& metrics, double em, const std::u32string& text,
               const std::vector<int>& unit_counts, const RectF& box, const StringFormat* format) {
   Layout layout;
   layout.line_height = em * metrics.line_spacing / metrics.em_height;
@@ -163,7 +170,7 @@ Layout LayOut(CachedFont* font, const gdiplus::FaceMetrics& metrics, double em, 
                      : 1e30;
   std::vector<int> unit_offsets(text.size(), 0);
   for (std::size_t i = 1; i < text.size(); ++i) unit_offsets[i] = unit_offsets[i - 1] + unit_counts[i - 1];
-  Shaper shaper{font};
+  Shaper shaper{font, scale};
   unsigned long space_glyph = 0;
   shaper.space_advance = shaper.Advance(' ', &space_glyph);
 
@@ -246,8 +253,43 @@ struct TextSetup {
   CachedFont* cached = nullptr;  // for layout, in user space; owned by the cache
   gdiplus::FaceMetrics metrics;
   double em = 0;
-  // Drawing goes through the face and size, so cairo fits the glyphs to the real transform.
-  void SelectInto(cairo_t* cr) const { cairo_set_scaled_font(cr, cached->scaled); }
+  double scale = 1;  // em over the cached font's size, which is at most kLargestGlyph
+
+  // Drawing goes through the face and size, so cairo fits the glyphs to the real transform;
+  // glyphs too large for cairo are filled as outlines taken at the cached size.
+  void ShowGlyphs(cairo_t* cr, std::vector<cairo_glyph_t>& glyphs) const {
+    if (glyphs.empty()) return;
+    cairo_matrix_t to_device;
+    cairo_get_matrix(cr, &to_device);
+    const double device_em = em * std::sqrt(std::fabs(to_device.xx * to_device.yy - to_device.xy * to_device.yx));
+    if (device_em <= kLargestGlyph) {
+      if (scale == 1) {
+        cairo_set_scaled_font(cr, cached->scaled);
+      } else {
+        cairo_set_font_face(cr, cairo_scaled_font_get_font_face(cached->scaled));
+        cairo_set_font_size(cr, em);
+        cairo_set_font_options(cr, cached->options);
+      }
+      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+      return;
+    }
+    if (!(device_em <= kLargestOutline)) return;
+    for (auto& glyph : glyphs) glyph.x /= scale, glyph.y /= scale;
+    cairo_surface_t* scratch_surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* scratch = cairo_create(scratch_surface);
+    cairo_set_scaled_font(scratch, cached->scaled);
+    cairo_glyph_path(scratch, glyphs.data(), static_cast<int>(glyphs.size()));
+    cairo_path_t* outline = cairo_copy_path(scratch);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_scale(cr, scale, scale);
+    cairo_append_path(cr, outline);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_path_destroy(outline);
+    cairo_destroy(scratch);
+    cairo_surface_destroy(scratch_surface);
+  }
 };
 
 // Checks the arguments and makes the scaled font in the graphics' user space.
@@ -273,7 +315,9 @@ Status Prepare(GpGraphics* graphics, const WCHAR* string, INT& length, const GpF
   setup.metrics = gdiplus::MetricsFor(setup.font->family.fontconfig_name, setup.font->style);
   bool aliased = g.text_hint == TextRenderingHintSingleBitPerPixel ||
                  g.text_hint == TextRenderingHintSingleBitPerPixelGridFit;
-  setup.cached = &FontFor(gdiplus::FaceFor(setup.font->family.fontconfig_name, setup.font->style), setup.em, aliased);
+  const double font_em = std::min(setup.em, kLargestGlyph);
+  setup.scale = font_em > 0 ? setup.em / font_em : 1;
+  setup.cached = &FontFor(gdiplus::FaceFor(setup.font->family.fontconfig_name, setup.font->style), font_em, aliased);
   return cairo_scaled_font_status(setup.cached->scaled) == CAIRO_STATUS_SUCCESS ? Ok : GenericError;
 }
 
@@ -314,7 +358,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawString(GpGraphics* graphics, const WC
   if (fill == nullptr) return InvalidParameter;
   std::vector<int> unit_counts;
   std::u32string text = Decode(string, length, setup.format ? setup.format->hotkey_prefix : 0, unit_counts);
-  Layout laid = LayOut(setup.cached, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
+  Layout laid = LayOut(setup.cached, setup.scale, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
   std::vector<Placed> placed = Place(laid, *layout, setup.format);
 
   Graphics& g = *setup.graphics;
@@ -326,13 +370,12 @@ Status WINAPI Gdiplus::DllExports::GdipDrawString(GpGraphics* graphics, const WC
     cairo_rectangle(cr, layout->X, layout->Y, layout->Width, layout->Height);
     cairo_clip(cr);
   }
-  setup.SelectInto(cr);
   gdiplus::SetSourceArgb(cr, fill->color);
   for (std::size_t i = 0; i < laid.lines.size(); ++i) {
     std::vector<cairo_glyph_t> glyphs = laid.lines[i].glyphs;
     double baseline = placed[i].y + laid.ascent;
     for (auto& glyph : glyphs) glyph.x += placed[i].x, glyph.y = baseline;
-    if (!glyphs.empty()) cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    setup.ShowGlyphs(cr, glyphs);
     int style = setup.font->style;
     double thickness = std::max(1.0, setup.em / 14);
     auto rule = [&](double y) {
@@ -355,7 +398,7 @@ Status WINAPI Gdiplus::DllExports::GdipMeasureString(GpGraphics* graphics, const
   if (status != Ok) return status;
   std::vector<int> unit_counts;
   std::u32string text = Decode(string, length, setup.format ? setup.format->hotkey_prefix : 0, unit_counts);
-  Layout laid = LayOut(setup.cached, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
+  Layout laid = LayOut(setup.cached, setup.scale, setup.metrics, setup.em, text, unit_counts, *layout, setup.format);
   std::vector<Placed> placed = Place(laid, *layout, setup.format);
   double widest = 0, left = 1e30;
   for (std::size_t i = 0; i < laid.lines.size(); ++i) {
@@ -387,7 +430,7 @@ Status WINAPI Gdiplus::DllExports::GdipMeasureCharacterRanges(GpGraphics* graphi
     if (Live<gdiplus::Region>(regions[i]) == nullptr) return InvalidParameter;
   std::vector<int> unit_counts;
   std::u32string text = Decode(string, length, setup.format->hotkey_prefix, unit_counts);
-  Layout laid = LayOut(setup.cached, setup.metrics, setup.em, text, unit_counts, layout, setup.format);
+  Layout laid = LayOut(setup.cached, setup.scale, setup.metrics, setup.em, text, unit_counts, layout, setup.format);
   std::vector<Placed> placed = Place(laid, layout, setup.format);
   for (INT i = 0; i < count; ++i) {
     const CharacterRange& range = setup.format->ranges[static_cast<std::size_t>(i)];
@@ -428,7 +471,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawDriverString(GpGraphics* graphics, co
   }
   if (fill == nullptr || positions == nullptr) return InvalidParameter;
   bool realized = (flags & DriverStringOptionsRealizedAdvance) != 0;
-  Shaper shaper{setup.cached};
+  Shaper shaper{setup.cached, setup.scale};
   std::vector<cairo_glyph_t> glyphs;
   double pen_x = positions[0].X, pen_y = positions[0].Y;
   for (INT i = 0; i < length; ++i) {
@@ -440,7 +483,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawDriverString(GpGraphics* graphics, co
       cairo_glyph_t probe{index, 0, 0};
       cairo_text_extents_t extents;
       cairo_scaled_font_glyph_extents(setup.cached->scaled, &probe, 1, &extents);
-      advance = extents.x_advance;
+      advance = extents.x_advance * setup.scale;
     }
     double x = realized ? pen_x : positions[i].X, y = realized ? pen_y : positions[i].Y;
     glyphs.push_back(cairo_glyph_t{index, x, y});
@@ -452,9 +495,8 @@ Status WINAPI Gdiplus::DllExports::GdipDrawDriverString(GpGraphics* graphics, co
     cairo_matrix_t m = transform->m;
     cairo_transform(g.cr, &m);
   }
-  setup.SelectInto(g.cr);
   gdiplus::SetSourceArgb(g.cr, fill->color);
-  if (!glyphs.empty()) cairo_show_glyphs(g.cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  setup.ShowGlyphs(g.cr, glyphs);
   g.EndDraw();
   return Ok;
 }

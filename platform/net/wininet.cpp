@@ -37,8 +37,9 @@ struct HandleTable {
 };
 
 HandleTable& Table() {
-  static HandleTable table;
-  return table;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto* table = new HandleTable;
+  return *table;
 }
 
 // Handles are serial numbers never handed out twice, so a stale one finds nothing.

@@ -27,8 +27,9 @@ std::map<Text, EventRoutine>& Routines() {
 }
 
 std::map<Text, LoadedWindow>& Loaded() {
-  static std::map<Text, LoadedWindow> loaded;
-  return loaded;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto* loaded = new std::map<Text, LoadedWindow>;
+  return *loaded;
 }
 
 Text& StartupWindow() {

@@ -154,8 +154,10 @@ void DecodeRow(iconv_t cd, unsigned lead, std::vector<char16_t>& to_unicode) {
 }
 
 const Cp936Tables& Tables() {
-  static const Cp936Tables tables = [] {
-    Cp936Tables t;
+  // never destroyed: text converted at exit (a finaliser, a static destructor) still finds it
+  static const Cp936Tables* tables = [] {
+    auto* made = new Cp936Tables;
+    Cp936Tables& t = *made;
     t.to_unicode.assign(65536, 0);
     t.to_gbk.assign(65536, 0);
     iconv_t cd = iconv_open("UTF-16LE", "CP936");
@@ -171,9 +173,9 @@ const Cp936Tables& Tables() {
       char16_t unit = t.to_unicode[code];
       if (unit != 0 && unit != 0xFFFD) t.to_gbk[unit] = static_cast<std::uint16_t>(code);
     }
-    return t;
+    return made;
   }();
-  return tables;
+  return *tables;
 }
 
 bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }

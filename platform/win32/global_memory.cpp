@@ -26,8 +26,9 @@ struct BlockTable {
 };
 
 BlockTable& Table() {
-  static BlockTable table;
-  return table;
+  // never destroyed: releases at exit (a library's exit(), static destructors) still find it
+  static auto* table = new BlockTable;
+  return *table;
 }
 
 // Never hands out a null data pointer, even for a block of no bytes.

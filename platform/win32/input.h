@@ -9,8 +9,10 @@ namespace win32 {
 
 enum class MouseAction { move, down, up, right_down, right_up };
 
-// Screen coordinates.
+// Screen coordinates. The input's time is now, or the time given (GetTickCount's clock):
+// double clicks are told apart by it.
 void InjectMouse(MouseAction action, int screen_x, int screen_y);
+void InjectMouse(MouseAction action, int screen_x, int screen_y, DWORD time);
 void InjectWheel(int screen_x, int screen_y, int delta);
 // One byte or one GBK double-byte character (lead byte in the high byte) to the focus window.
 void InjectChar(unsigned gbk_or_ascii_char);

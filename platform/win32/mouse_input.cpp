@@ -22,6 +22,7 @@ struct RawInput {
   bool down = false;
   unsigned character = 0;
   HWND hwnd = nullptr;
+  DWORD time = 0;  // when the input happened, as its messages report it
 };
 
 struct MoveSizeLoop {
@@ -155,11 +156,12 @@ UINT MouseMessage(MouseAction action, bool client, bool double_click) {
   return WM_NULL;
 }
 
-bool IsDoubleClick(HWND target, int x, int y) {
+// Measured between the presses' own times, not when they are read: a busy loop that reads
+// two presses late still sees them as quick as they were made.
+bool IsDoubleClick(HWND target, int x, int y, DWORD now) {
   InputState& s = state();
   Window* window = FindWindowRecord(target);
   bool wants = window && (window->window_class->info.style & CS_DBLCLKS);
-  DWORD now = NowMs();
   bool is_double = wants && !s.last_click_was_double && s.last_click_window == target &&
                    now - s.last_click_time <= GetDoubleClickTime() && std::abs(x - s.last_click_point.x) <= 2 &&
                    std::abs(y - s.last_click_point.y) <= 2;
@@ -204,8 +206,8 @@ bool MouseToMessage(const RawInput& input, MSG* out) {
     if (!FindWindowRecord(target)) return false;
   }
   bool client = hit == HTCLIENT || s.capture;
-  bool double_click = input.action == MouseAction::down && IsDoubleClick(target, input.x, input.y);
-  *out = MSG{target, MouseMessage(input.action, client, double_click), 0, 0, NowMs(), POINT{input.x, input.y}};
+  bool double_click = input.action == MouseAction::down && IsDoubleClick(target, input.x, input.y, input.time);
+  *out = MSG{target, MouseMessage(input.action, client, double_click), 0, 0, input.time, POINT{input.x, input.y}};
   if (client) {
     POINT local{input.x, input.y};
     ScreenToClient(target, &local);
@@ -344,11 +346,14 @@ void ActivateOtherThan(HWND leaving) {
   if (next) ActivateTopLevel(next, WA_ACTIVE);
 }
 
-void InjectMouse(MouseAction action, int x, int y) {
+void InjectMouse(MouseAction action, int x, int y) { InjectMouse(action, x, y, NowMs()); }
+
+void InjectMouse(MouseAction action, int x, int y, DWORD time) {
   RawInput input{RawInput::Kind::mouse};
   input.action = action;
   input.x = x;
   input.y = y;
+  input.time = time;
   Queue(input);
 }
 

@@ -182,7 +182,8 @@ TEST_F(FrameTest, HoverFadesTheCloseButtonInAndLeavingRestoresIt) {
   const int x = kWidth - 30, y = 12;
   const COLORREF before = Pixel(x - 8, y - 4);
   Move(x, y);
-  win32::RunMessagesFor(1300);
+  // Until the fade has run its course, however late a loaded machine runs its timer.
+  for (int i = 0; i < 3000 && Fg().FadeAlpha <= 255; ++i) win32::RunMessagesFor(10);
   const COLORREF hovered = Pixel(x - 8, y - 4);
   EXPECT_EQ(Fg().Button(1).State, 1);
   EXPECT_GT(Fg().FadeAlpha, 255);

@@ -1,6 +1,9 @@
 // The stand-in's replies, cut by the program's own extraction routines and regular
 // expressions: what the pages will show for the keys of the stand-in's data table.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -150,6 +153,48 @@ TEST(StandInFailures, RefusedAndCutRepliesGiveNoBody) {
   EXPECT_EQ(server.Get("/tvl/bb.txt"), "");
   EXPECT_EQ(server.Get("/ips.asp?ip=8.8.8.8"), "");
   EXPECT_NE(server.Get("/qh/010.htm"), "");
+}
+
+// A test process killed outright (a time-out, a crash) takes its stand-in along. The test
+// becomes the reaper of orphans it leaves, so it can see the stand-in end.
+TEST(StandInProcess, EndsWhenTheTestThatStartedItIsKilled) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t test = fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    close(report[0]);
+    testing_support::Child standin;
+    std::string line;
+    if (!standin.Start({"python3", TAVREL_SOURCE_DIR "/tests/standin/standin.py", "--port", "0"}) ||
+        !standin.ReadLine(&line))
+      _exit(1);
+    const pid_t pid = standin.pid();
+    if (write(report[1], &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid)) _exit(1);
+    pause();  // killed here, as a hung test is
+    _exit(0);
+  }
+  close(report[1]);
+  pid_t standin = 0;
+  const bool reported = read(report[0], &standin, sizeof standin) == static_cast<ssize_t>(sizeof standin);
+  close(report[0]);
+  kill(test, SIGKILL);
+  waitpid(test, nullptr, 0);
+  ASSERT_TRUE(reported) << "the stand-in did not start";
+
+  // Generous: only the stand-in's own end is waited for.
+  bool ended = false;
+  for (int tries = 0; tries < 3000 && !ended; ++tries) {
+    ended = waitpid(standin, nullptr, WNOHANG) == standin;
+    if (!ended) usleep(10000);
+  }
+  if (!ended) {
+    kill(standin, SIGKILL);
+    waitpid(standin, nullptr, 0);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_TRUE(ended) << "the stand-in outlived the test that started it";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/display/display.h"
 #include "platform/runtime/runtime.h"
@@ -60,6 +61,12 @@ TEST_F(WaitComplete, AFrameThatNeverAnswersDoesNotHideThePage) {
   page_.AttachBrowser(browser_);
   EXPECT_EQ(page_.TableCount(), 1);
   EXPECT_EQ(page_.FrameCount(), 1);
+  // The loader closes its connection on its own thread: wait for the close, not for a while.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server_.OpenHangs() != 0 && std::chrono::steady_clock::now() < until) {
+    ProcessPendingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(server_.OpenHangs(), 0) << "the frame's transfer ended at the deadline";
 }
 

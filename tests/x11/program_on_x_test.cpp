@@ -2,10 +2,13 @@
 // XTEST, geometry and pixels read back from X and set against the headless picture.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,10 @@ class RealProgram {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("DISPLAY", x_display.c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
+      // What the program says on its way out (a sanitizer's report) is kept for the test.
+      const int errors = open((directory + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors >= 0) dup2(errors, 2);
+      setenv("LSAN_OPTIONS", "suppressions=" TAVREL_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
       const std::string exe = directory + "/tavrel";
       execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -56,6 +63,14 @@ class RealProgram {
     pid_ = -1;
     return false;
   }
+  // What the program wrote to its standard error.
+  static std::string Errors(const std::string& directory) {
+    std::ifstream file(directory + "/stderr.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
   // The exit code once the program has ended by itself; -2 while it still runs.
   int ExitCode() { return Running() ? -2 : exit_code_; }
 
@@ -104,6 +119,14 @@ class ProgramOnX : public ::testing::Test {
 
   bool ScreenShows(int x, int y, std::uint32_t rgb) {
     return WaitUntil([&] { return x_.PixelAt(x, y) == rgb; });
+  }
+
+  // No sanitizer spoke as the program ended.
+  testing::AssertionResult EndedCleanly() {
+    const std::string errors = RealProgram::Errors(headless_.directory());
+    if (errors.find("Sanitizer") == std::string::npos && errors.find("runtime error") == std::string::npos)
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << errors;
   }
 
   void TearDown() override {
@@ -165,6 +188,7 @@ TEST_F(ProgramOnX, ASlidOffPressOnCloseLeavesItRunningAndAClickOnCloseEndsIt) {
   x_.Click(close_x, close_y);
   ASSERT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "a click on close ends the program";
   EXPECT_EQ(program_->ExitCode(), 0);
+  EXPECT_TRUE(EndedCleanly());
 }
 
 TEST_F(ProgramOnX, ChineseTypedOnTheKeyboardArrivesAsGbkAndCopiesFromOneEditBoxToAnother) {
@@ -211,6 +235,16 @@ TEST_F(ProgramOnX, AfterTheChooserClosesTypingStillReachesTheEditBoxes) {
   const std::vector<std::uint32_t> empty_box = x_.Grab(X(16), Y(115), 80, 20);
   x_.Type("abc");
   EXPECT_TRUE(WaitUntil([&] { return x_.Grab(X(16), Y(115), 80, 20) != empty_box; })) << "typing reaches no box";
+}
+
+// The X server goes away under the running program (Xlib then ends the process from inside
+// the message loop): the program ends, and what runs at its end releases nothing into
+// tables already gone.
+TEST_F(ProgramOnX, LosingTheXServerEndsTheProgramWithoutAFault) {
+  ASSERT_TRUE(shows_headless_picture_);
+  x_.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return !program_->Running(); }, 60000)) << "the program outlives its display";
+  EXPECT_TRUE(EndedCleanly());
 }
 
 }  // namespace

@@ -47,11 +47,15 @@ class XServer {
   XServer() = default;
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
-  ~XServer() {
-    if (display_ != nullptr) XCloseDisplay(display_);
+  ~XServer() { Stop(); }
+
+  // Ends the server at once, as a crashed or killed server ends: every client loses it.
+  void Stop() {
+    if (display_ != nullptr) XCloseDisplay(display_), display_ = nullptr;
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);
+      kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
 
@@ -152,6 +156,7 @@ class XServer {
 
   // The whole screen as a PNG, for a person to look at when a check fails.
   bool SaveScreen(const std::string& path) {
+    if (display_ == nullptr) return false;
     XWindowAttributes attributes;
     XGetWindowAttributes(display_, root(), &attributes);
     std::vector<std::uint32_t> pixels = Grab(0, 0, attributes.width, attributes.height);

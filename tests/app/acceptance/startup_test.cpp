@@ -5,12 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "../../support/program_session.h"
 
@@ -34,7 +34,10 @@ class BlackHole {
       fcntl(filler, F_SETFL, O_NONBLOCK);
       connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The queue is full once a filler's connection is in it: wait for that, not for a while.
+    pollfd fillers[3];
+    for (int i = 0; i < 3; ++i) fillers[i] = pollfd{fillers_[i], POLLOUT, 0};
+    poll(fillers, 3, 30000);
   }
   ~BlackHole() {
     for (int filler : fillers_) close(filler);

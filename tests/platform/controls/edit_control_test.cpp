@@ -202,7 +202,8 @@ TEST_F(EditTest, ScrollBarMovesByArrowAndWheel) {
   ClientToScreen(edit, &arrow);
   win32::InjectMouse(win32::MouseAction::move, arrow.x, arrow.y);
   win32::InjectMouse(win32::MouseAction::down, arrow.x, arrow.y);
-  win32::RunMessagesFor(1000);
+  // Until the repeat has scrolled on past the press's own line, however late it comes.
+  for (int i = 0; i < 3000 && SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0) < 5; ++i) win32::RunMessagesFor(10);
   win32::InjectMouse(win32::MouseAction::up, arrow.x, arrow.y);
   Pump();
   const auto held_line = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0);

@@ -29,7 +29,7 @@ struct XServer {
       _exit(127);
     }
     std::string socket = "/tmp/.X11-unix/X" + number;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 600; ++i) {  // a generous limit: a loaded machine starts it late
       if (access(socket.c_str(), F_OK) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdiplus/gdiplus_flat.h"
+#include "tests/platform/gdiplus/encoder_lookup.h"
 #include "tests/platform/gdiplus/image_fixtures.h"
 
 using namespace Gdiplus;
@@ -23,16 +24,7 @@ class Encoders : public ::testing::Test {
     EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), before_);
     GdiplusShutdown(token_);
   }
-  static CLSID ClsidFor(const char16_t* mime) {
-    UINT count = 0, size = 0;
-    GdipGetImageEncodersSize(&count, &size);
-    std::vector<std::uint8_t> buffer(size);
-    auto* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
-    GdipGetImageEncoders(count, size, codecs);
-    for (UINT i = 0; i < count; ++i)
-      if (std::u16string(codecs[i].MimeType) == mime) return codecs[i].Clsid;
-    return CLSID{};
-  }
+  static CLSID ClsidFor(const char16_t* mime) { return fixtures::EncoderFor(mime); }
   static IStream* NewStream() {
     IStream* stream = nullptr;
     CreateStreamOnHGlobal(nullptr, TRUE, &stream);

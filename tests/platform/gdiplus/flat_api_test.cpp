@@ -471,4 +471,85 @@ TEST_F(GdiplusStarted, FontsFromLogfontsRoundTrip) {
   GdipDeleteFont(font);
 }
 
+// Text far larger than any glyph cairo makes is laid out at a bounded size and scaled, and
+// drawn as outlines: each call answers Ok, measures to scale, inks where the letter is, and
+// leaves nothing behind in cairo (the leak checker watches the process).
+TEST_F(GdiplusStarted, HugeTextMeasuresToScaleAndDrawsItsOutline) {
+  GpGraphics* g = Canvas(200, 200);
+  GpFontFamily* family = nullptr;
+  ASSERT_EQ(GdipGetGenericFontFamilySansSerif(&family), Ok);
+  GpSolidFill* black = nullptr;
+  GdipCreateSolidFill(0xff000000, &black);
+  auto* brush = reinterpret_cast<GpBrush*>(black);
+  RectF anywhere{0, 0, 0, 0};
+  auto font_of = [&](REAL size) {
+    GpFont* font = nullptr;
+    EXPECT_EQ(GdipCreateFont(family, size, FontStyleRegular, UnitPixel, &font), Ok);
+    return font;
+  };
+  auto width_at = [&](REAL size) {
+    GpFont* font = font_of(size);
+    RectF bounds{};
+    EXPECT_EQ(GdipMeasureString(g, u"AB", -1, font, &anywhere, nullptr, &bounds, nullptr, nullptr), Ok);
+    GdipDeleteFont(font);
+    return bounds.Width;
+  };
+  const REAL base = width_at(2000);
+  for (REAL size : {8000.0f, 30000.0f, 70000.0f, 99999.0f}) {
+    SCOPED_TRACE(size);
+    EXPECT_NEAR(width_at(size), base * size / 2000, base * size / 2000 * 0.01);
+    GpFont* font = font_of(size);
+    EXPECT_EQ(GdipDrawString(g, u"AB", -1, font, &anywhere, nullptr, brush), Ok);
+    const UINT16 glyphs[] = {'A', 'B'};
+    const PointF at[] = {{0, 100}, {0, 100}};
+    EXPECT_EQ(GdipDrawDriverString(g, glyphs, 2, font, brush, at,
+                                   DriverStringOptionsCmapLookup | DriverStringOptionsRealizedAdvance, nullptr),
+              Ok);
+    GdipDeleteFont(font);
+  }
+
+  // An "A" of 8000 pixels under a fortieth's scale draws as one of 200 pixels does.
+  GpFont* large = font_of(8000);
+  GpFont* small = font_of(200);
+  auto picture = [&](GpFont* font, REAL scale) {
+    GdipResetWorldTransform(g);
+    GdipScaleWorldTransform(g, scale, scale, MatrixOrderPrepend);
+    GdipGraphicsClear(g, 0xffffffff);
+    EXPECT_EQ(GdipDrawString(g, u"A", -1, font, &anywhere, nullptr, brush), Ok);
+    std::vector<ARGB> pixels;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) pixels.push_back(PixelAt(x, y) & 0xff);
+    return pixels;
+  };
+  const std::vector<ARGB> scaled = picture(large, 1.0f / 40), reference = picture(small, 1);
+  int differing = 0;
+  for (std::size_t i = 0; i < reference.size(); ++i) differing += std::abs(int(scaled[i]) - int(reference[i])) > 0x30;
+  EXPECT_LT(differing, 40);
+
+  // Full size: a point inside its stroke is black, one inside its empty middle white.
+  auto surrounded = [&](int x, int y, bool ink) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if ((reference[(y + dy) * 200 + x + dx] < 0x20) != ink) return false;
+    return true;
+  };
+  for (bool ink : {true, false}) {
+    SCOPED_TRACE(ink ? "stroke" : "between the strokes");
+    int found_x = -1, found_y = -1;
+    for (int y = 60; y < 190 && found_x < 0; ++y)
+      for (int x = 40; x < 150 && found_x < 0; ++x)
+        if (surrounded(x, y, ink) && (ink || reference[y * 200 + x - 20] < 0x20)) found_x = x, found_y = y;
+    ASSERT_GE(found_x, 0);
+    GdipResetWorldTransform(g);
+    GdipTranslateWorldTransform(g, 100.0f - (found_x * 40 + 20), 100.0f - (found_y * 40 + 20), MatrixOrderPrepend);
+    GdipGraphicsClear(g, 0xffffffff);
+    ASSERT_EQ(GdipDrawString(g, u"A", -1, large, &anywhere, nullptr, brush), Ok);
+    EXPECT_EQ(PixelAt(100, 100), ink ? 0xff000000 : 0xffffffff);
+  }
+  GdipDeleteFont(large);
+  GdipDeleteFont(small);
+  GdipDeleteBrush(brush);
+  GdipDeleteFontFamily(family);
+}
+
 }  // namespace

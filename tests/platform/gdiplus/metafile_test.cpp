@@ -10,6 +10,7 @@
 
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/win32/codepage.h"
+#include "tests/platform/gdiplus/encoder_lookup.h"
 #include "tests/platform/gdiplus/metafile_fixtures.h"
 
 using namespace Gdiplus;
@@ -443,6 +444,103 @@ TEST_F(Metafiles, NoByteSequenceFaults) {
       }
     }
   }
+}
+
+ARGB PixelOf(GpImage* image, int x, int y) {
+  ARGB colour = 1;
+  EXPECT_EQ(GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(image), x, y, &colour), Ok);
+  return colour;
+}
+
+// 3000 x 1500 pixels, more than the picture a metafile keeps: red squares in two far corners.
+Bytes LargeEmf() {
+  using metafile_fixtures::Data;
+  metafile_fixtures::EmfWriter w(2646 * 30, 1323 * 30);
+  w.Record(39, Data().u32(1).u32(0).u32(metafile_fixtures::kRed).u32(0));
+  w.Record(37, Data().u32(1));
+  w.Record(37, Data().u32(metafile_fixtures::kStock | metafile_fixtures::kNullPen));
+  w.Record(43, Data().rect(10, 10, 40, 40));
+  w.Record(43, Data().rect(2900, 1400, 2990, 1490));
+  return w.Finish();
+}
+
+// Where a metafile draws nothing it is transparent, in every picture made of it; it reports
+// the pixel format GDI+ reports for metafiles, and the calls made for bitmaps refuse it.
+TEST_F(Metafiles, PicturesOfAMetafileAreTransparentWhereItDrawsNothing) {
+  GpImage* image = Load(metafile_fixtures::ShapesEmf());
+  PixelFormat format = 0;
+  EXPECT_EQ(GdipGetImagePixelFormat(image, &format), Ok);
+  EXPECT_EQ(format, PixelFormat32bppRGB);
+  auto* as_bitmap = reinterpret_cast<GpBitmap*>(image);
+  ARGB colour = 0;
+  EXPECT_EQ(GdipBitmapGetPixel(as_bitmap, 5, 5, &colour), InvalidParameter);
+  EXPECT_EQ(GdipBitmapSetPixel(as_bitmap, 5, 5, 0xff00ff00), InvalidParameter);
+  BitmapData locked{};
+  Rect area{0, 0, 10, 10};
+  EXPECT_EQ(GdipBitmapLockBits(as_bitmap, &area, ImageLockModeRead, PixelFormat32bppRGB, &locked), InvalidParameter);
+
+  struct Probe {
+    const char* name;
+    int x, y;
+    ARGB colour;
+  };
+  GpImage* thumbnail = nullptr;
+  ASSERT_EQ(GdipGetImageThumbnail(image, 100, 50, &thumbnail, nullptr, nullptr), Ok);
+  for (const Probe& p : {Probe{"nothing drawn", 5, 5, 0}, Probe{"the red square", 25, 25, 0xffff0000}}) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(PixelOf(thumbnail, p.x, p.y), p.colour);
+  }
+  GdipDisposeImage(thumbnail);
+
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  const CLSID png = fixtures::EncoderFor(u"image/png");
+  ASSERT_EQ(GdipSaveImageToStream(image, stream, &png, nullptr), Ok);
+  stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+  GpImage* saved = nullptr;
+  ASSERT_EQ(GdipLoadImageFromStream(stream, &saved), Ok);
+  stream->Release();
+  EXPECT_EQ(GdipGetImagePixelFormat(saved, &format), Ok);
+  EXPECT_EQ(format, PixelFormat32bppARGB);
+  EXPECT_EQ(PixelOf(saved, 5, 5), 0u);
+  EXPECT_EQ(PixelOf(saved, 25, 25), 0xffff0000);
+  GdipDisposeImage(saved);
+
+  // Drawn onto a transparent bitmap, it leaves the empty part transparent.
+  GdipCreateBitmapFromScan0(100, 50, 0, PixelFormat32bppARGB, nullptr, &bitmap_);
+  GdipGetImageGraphicsContext(reinterpret_cast<GpImage*>(bitmap_), &graphics_);
+  ASSERT_EQ(GdipDrawImageRectI(graphics_, image, 0, 0, 100, 50), Ok);
+  EXPECT_EQ(At(5, 5), 0u);
+  EXPECT_EQ(At(25, 25), 0xffff0000);
+  GdipDisposeImage(image);
+}
+
+// A metafile larger than the picture it keeps: its thumbnail and cached bitmap show all of it.
+TEST_F(Metafiles, ThumbnailAndCachedBitmapOfALargeMetafileShowAllOfIt) {
+  GpImage* image = Load(LargeEmf());
+  UINT width = 0, height = 0;
+  GdipGetImageWidth(image, &width);
+  GdipGetImageHeight(image, &height);
+  ASSERT_EQ(width, 3000u);
+  ASSERT_EQ(height, 1500u);
+
+  GpImage* thumbnail = nullptr;
+  ASSERT_EQ(GdipGetImageThumbnail(image, 300, 150, &thumbnail, nullptr, nullptr), Ok);
+  EXPECT_EQ(PixelOf(thumbnail, 2, 2), 0xffff0000);
+  EXPECT_EQ(PixelOf(thumbnail, 100, 75), 0u);
+  EXPECT_EQ(PixelOf(thumbnail, 294, 144), 0xffff0000);
+  GdipDisposeImage(thumbnail);
+
+  GdipCreateBitmapFromScan0(3000, 1500, 0, PixelFormat32bppARGB, nullptr, &bitmap_);
+  GdipGetImageGraphicsContext(reinterpret_cast<GpImage*>(bitmap_), &graphics_);
+  GpCachedBitmap* cached = nullptr;
+  ASSERT_EQ(GdipCreateCachedBitmap(reinterpret_cast<GpBitmap*>(image), graphics_, &cached), Ok);
+  ASSERT_EQ(GdipDrawCachedBitmap(graphics_, cached, 0, 0), Ok);
+  GdipDeleteCachedBitmap(cached);
+  EXPECT_EQ(At(20, 20), 0xffff0000);
+  EXPECT_EQ(At(1500, 750), 0u);
+  EXPECT_EQ(At(2940, 1440), 0xffff0000);
+  GdipDisposeImage(image);
 }
 
 }  // namespace

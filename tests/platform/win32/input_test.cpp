@@ -80,13 +80,51 @@ TEST_F(WindowTest, TrackedWindowGetsOneMouseLeave) {
   EXPECT_EQ(CountOf(WM_MOUSELEAVE), 1);
 }
 
-TEST_F(WindowTest, DoubleClickNeedsTheClassStyle) {
-  HWND top = Top(0, 0, 100, 100);
-  Log().clear();
-  Click(10, 10);
-  Click(10, 10);
-  EXPECT_EQ(CountOf(WM_LBUTTONDBLCLK, top), 1);
-  EXPECT_EQ(CountOf(WM_LBUTTONDOWN, top), 1);
+// Presses carry their own times, so the test says how far apart they were.
+void ClickAt(int x, int y, DWORD time) {
+  InjectMouse(MouseAction::move, x, y, time);
+  InjectMouse(MouseAction::down, x, y, time);
+  InjectMouse(MouseAction::up, x, y, time);
+  win32::ProcessPendingMessagesOnce();
+}
+
+TEST_F(WindowTest, DoubleClickNeedsTheClassStyleAQuickSecondPressAndTheSamePlace) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "NoDoubleClicks";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    registered = true;
+  }
+  const DWORD limit = GetDoubleClickTime();
+  struct Case {
+    const char* name;
+    const char* window_class;
+    DWORD gap;
+    int second_x;
+    int doubles, downs;
+  } cases[] = {
+      {"quick, same place", "TestWindow", 1, 10, 1, 1},
+      {"at the limit", "TestWindow", limit, 10, 1, 1},
+      {"past the limit", "TestWindow", limit + 1, 10, 0, 2},
+      {"moved too far", "TestWindow", 1, 13, 0, 2},
+      {"class without CS_DBLCLKS", "NoDoubleClicks", 1, 10, 0, 2},
+  };
+  DWORD time = 100000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = CreateWindowExA(0, c.window_class, "top", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+    Log().clear();
+    time += 100000;
+    ClickAt(10, 10, time);
+    ClickAt(c.second_x, 10, time + c.gap);
+    EXPECT_EQ(CountOf(WM_LBUTTONDBLCLK, top), c.doubles);
+    EXPECT_EQ(CountOf(WM_LBUTTONDOWN, top), c.downs);
+    DestroyWindow(top);
+  }
 }
 
 static LRESULT CALLBACK CaptionProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {

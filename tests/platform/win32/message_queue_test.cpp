@@ -161,7 +161,9 @@ TEST_F(WindowTest, TimerRoutineMaySetAndKillTimers) {
   HWND top = Top(0, 0, 10, 10);
   g_fade_steps = 0;
   SetTimer(top, 1988, 20, FadeStep);
-  win32::RunMessagesFor(200);
+  // Until the third step, however late a loaded machine runs the loop; then no fourth comes.
+  for (int i = 0; i < 2000 && g_fade_steps < 3; ++i) win32::RunMessagesFor(10);
+  win32::RunMessagesFor(100);
   EXPECT_EQ(g_fade_steps, 3);
   EXPECT_EQ(g_fade_window, top);
   EXPECT_FALSE(KillTimer(top, 1988));
@@ -173,7 +175,9 @@ TEST_F(WindowTest, SendFromAnotherThreadRunsEvenUnderAFilteredPeek) {
   std::atomic<LRESULT> sent{-1};
   std::thread worker([&] { sent = SendMessageA(top, WM_GETTEXTLENGTH, 0, 0); });
   MSG msg;
-  for (int i = 0; i < 2000 && sent == -1; ++i) {
+  // Until the worker's message has run; the limit only keeps a broken build from hanging.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (sent == -1 && std::chrono::steady_clock::now() < until) {
     PeekMessageA(&msg, top, WM_APP + 9, WM_APP + 9, PM_REMOVE);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
