@@ -143,6 +143,17 @@ void AddCompoundBands(cairo_t* cr, const std::vector<PathPiece>& lines, const st
   }
 }
 
+// A horizontal or vertical segment covers one unbroken run of pixels, from the pixel of one end to
+// the pixel of the other: one rectangle, without stepping along it.
+bool AddStraightRun(cairo_t* cr, Spot a, Spot b) {
+  if (a.x != b.x && a.y != b.y) return false;
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+  double left = std::floor(std::min(a.x, b.x)), right = std::floor(std::max(a.x, b.x));
+  double top = std::floor(std::min(a.y, b.y)), bottom = std::floor(std::max(a.y, b.y));
+  cairo_rectangle(cr, left, top, right - left + 1, bottom - top + 1);
+  return true;
+}
+
 // The pixels an aliased one-pixel line covers: one per step along its longer axis, both
 // ends included. `lines` are in device space. Neighbouring pixels in a row or column are
 // added as one rectangle, so a long straight edge costs one.
@@ -173,11 +184,17 @@ void AddPixelSteps(cairo_t* cr, const std::vector<PathPiece>& lines) {
   for (const PathPiece& line : lines) {
     for (std::size_t i = 0; i + 1 < line.points.size(); ++i) {
       Spot a = line.points[i], b = line.points[i + 1];
+      if (AddStraightRun(cr, a, b)) {
+        flush();
+        continue;
+      }
       double steps = std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)) - 1e-9);
       int count = static_cast<int>(std::min(steps, 1e6));
+      // Multiplying before dividing keeps whole-pixel ends exact, so no step lands a pixel short.
       for (int k = 0; k <= count; ++k) {
-        double t = count == 0 ? 0 : static_cast<double>(k) / count;
-        ink(std::floor(a.x + (b.x - a.x) * t), std::floor(a.y + (b.y - a.y) * t));
+        double x = count == 0 ? a.x : a.x + (b.x - a.x) * k / count;
+        double y = count == 0 ? a.y : a.y + (b.y - a.y) * k / count;
+        ink(std::floor(x), std::floor(y));
       }
     }
   }

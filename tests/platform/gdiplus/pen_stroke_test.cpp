@@ -42,6 +42,9 @@ TEST_F(PenStroke, AnAliasedOnePixelLineInksOnePixelPerStep) {
       {"steep diagonal", 2, 1, 5, 13, 13},
       {"45 degrees", 1, 1, 11, 11, 11},
       {"horizontal", 3, 5, 12, 5, 10},
+      {"vertical, upwards", 4, 22, 4, 0, 23},
+      {"leftwards", 30, 7, 8, 7, 23},
+      {"long diagonal", 0, 0, 22, 11, 23},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
