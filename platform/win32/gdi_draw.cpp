@@ -313,12 +313,12 @@ BOOL BlitWithRop(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, 
   return TRUE;
 }
 
-// Copies (scaled when the sizes differ; negative sizes mirror) with the given operator and alpha.
-BOOL CopyPixels(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-                cairo_operator_t op, double alpha, bool force_opaque_source, bool smooth) {
-  Source from;
+// Copies from a source already resolved (scaled when the sizes differ; negative sizes mirror)
+// with the given operator and alpha.
+BOOL CopyPixelsFrom(const Source& from, HDC dest, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                    cairo_operator_t op, double alpha, bool force_opaque_source, bool smooth) {
   Drawing d;
-  if (!from.Open(src) || !FindDc(dest) || !ResolveDrawTarget(dest, &d.target)) return FALSE;
+  if (!FindDc(dest) || !ResolveDrawTarget(dest, &d.target)) return FALSE;
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
   const bool unscaled = w == sw && h == sh && w > 0 && h > 0;
   if (unscaled) {
@@ -394,6 +394,13 @@ BOOL CopyPixels(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
   else cairo_paint_with_alpha(d.cr, alpha);
   cairo_surface_destroy(source);
   return TRUE;
+}
+
+BOOL CopyPixels(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                cairo_operator_t op, double alpha, bool force_opaque_source, bool smooth) {
+  Source from;
+  if (!from.Open(src)) return FALSE;
+  return CopyPixelsFrom(from, dest, x, y, w, h, sx, sy, sw, sh, op, alpha, force_opaque_source, smooth);
 }
 
 }  // namespace
@@ -546,15 +553,16 @@ BOOL WINAPI StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, in
 BOOL WINAPI AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                        BLENDFUNCTION blend) {
   if (blend.BlendOp != AC_SRC_OVER || w < 0 || h < 0 || sw < 0 || sh < 0) return FALSE;
-  DrawTarget from;
-  if (!ResolveDrawTarget(src, &from)) return FALSE;
-  int source_w = cairo_image_surface_get_width(from.surface), source_h = cairo_image_surface_get_height(from.surface);
+  Source from;
+  if (!from.Open(src)) return FALSE;
+  const DrawTarget& source = from.target;
+  int source_w = cairo_image_surface_get_width(source.surface), source_h = cairo_image_surface_get_height(source.surface);
   // The source rectangle must lie within the source surface.
   if (FindDc(src)->memory &&
-      (sx < 0 || sy < 0 || from.origin_x + sx + sw > source_w || from.origin_y + sy + sh > source_h))
+      (sx < 0 || sy < 0 || source.origin_x + sx + sw > source_w || source.origin_y + sy + sh > source_h))
     return FALSE;
   if (blend.SourceConstantAlpha == 0) return TRUE;
   bool per_pixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
-  return CopyPixels(dest, x, y, w, h, src, sx, sy, sw, sh, CAIRO_OPERATOR_OVER, blend.SourceConstantAlpha / 255.0,
-                    !per_pixel, true);
+  return CopyPixelsFrom(from, dest, x, y, w, h, sx, sy, sw, sh, CAIRO_OPERATOR_OVER,
+                        blend.SourceConstantAlpha / 255.0, !per_pixel, true);
 }
