@@ -107,15 +107,23 @@ Status DrawImageMapped(GpGraphics* graphics, GpImage* image, const cairo_matrix_
   }
   g->BeginDraw(true, true);
   cairo_t* cr = g->cr;
-  cairo_transform(cr, &to);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pixels);
-  cairo_matrix_t unit_to_source;
-  cairo_matrix_init(&unit_to_source, sw, 0, 0, sh, sx, sy);
-  cairo_pattern_set_matrix(pattern, &unit_to_source);
+  cairo_matrix_t user_to_source;
+  if (to.xy == 0 && to.yx == 0 && to.xx == sw && to.yy == sh) {
+    // Drawn at its own size: a plain offset, with no scale that rounds to almost one, lets
+    // cairo copy the pixels instead of resampling them.
+    cairo_translate(cr, to.x0, to.y0);
+    cairo_matrix_init_translate(&user_to_source, sx, sy);
+    cairo_rectangle(cr, 0, 0, sw, sh);
+  } else {
+    cairo_transform(cr, &to);
+    cairo_matrix_init(&user_to_source, sw, 0, 0, sh, sx, sy);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+  }
+  cairo_pattern_set_matrix(pattern, &user_to_source);
   cairo_pattern_set_filter(pattern, FilterOf(g->interpolation));
   cairo_pattern_set_extend(pattern, attrs && attrs->wrap_set ? ExtendOf(attrs->wrap) : CAIRO_EXTEND_PAD);
   cairo_set_source(cr, pattern);
-  cairo_rectangle(cr, 0, 0, 1, 1);
   cairo_fill(cr);
   cairo_pattern_destroy(pattern);
   g->EndDraw();
