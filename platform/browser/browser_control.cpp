@@ -136,11 +136,14 @@ void StartLoad(HWND control, const browser::PageRequest& request) {
   load->thread = std::thread([control, request, shared, loaded] {
     std::vector<std::shared_ptr<DocumentState>> frames =
         browser::LoadPage(request, shared->cancel, [&](std::shared_ptr<DocumentState> page) {
+          // A page without frames is complete at once: its one message below carries it, which
+          // spares the GUI thread a wake-up.
+          bool has_frames = !page->frames.empty();
           {
             std::lock_guard<std::mutex> hold(shared->lock);
             shared->parsed = std::move(page);
           }
-          if (!shared->cancel) PostMessageA(control, loaded, shared->id, kReadyStateInteractive);
+          if (has_frames && !shared->cancel) PostMessageA(control, loaded, shared->id, kReadyStateInteractive);
         });
     {
       std::lock_guard<std::mutex> hold(shared->lock);
@@ -164,11 +167,12 @@ void Collect(HWND control, unsigned id, int stage) {
   {
     std::lock_guard<std::mutex> hold(load.lock);
     parsed = std::move(load.parsed);
-    frames_in = load.frames_in;
+    // The frames may be in already when the first message is read: they wait for the last.
+    frames_in = load.frames_in && stage == kReadyStateComplete;
     if (frames_in) frames = std::move(load.frames);
   }
   if (parsed != nullptr) Install(control, *state, std::move(parsed), kReadyStateInteractive);
-  if (stage != kReadyStateComplete || !frames_in) return;
+  if (!frames_in) return;
   DocumentState& document = *state->document;
   if (document.frames.size() == frames.size()) document.frames = std::move(frames);
   document.ready_state = "complete";

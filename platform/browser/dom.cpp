@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
 
 namespace browser {
 
@@ -19,24 +20,39 @@ std::string AsciiLower(std::string_view text) {
 
 // ---- Node
 
-const std::string* Node::FindAttribute(std::string_view attribute) const {
+const std::string_view* Node::FindAttribute(std::string_view attribute) const {
   for (const Attribute& a : attributes)
     if (a.name == attribute) return &a.value;
   return nullptr;
 }
 
 std::string Node::Attr(std::string_view attribute) const {
-  const std::string* value = FindAttribute(attribute);
-  return value == nullptr ? std::string() : *value;
+  const std::string_view* value = FindAttribute(attribute);
+  return value == nullptr ? std::string() : std::string(*value);
 }
+
+namespace {
+
+std::string_view CopyInto(std::pmr::memory_resource* arena, std::string_view text) {
+  if (text.empty()) return {};
+  auto* copy = static_cast<char*>(arena->allocate(text.size(), 1));
+  std::copy(text.begin(), text.end(), copy);
+  return {copy, text.size()};
+}
+
+}  // namespace
+
+std::string_view Node::Keep(std::string_view text) { return CopyInto(children.get_allocator().resource(), text); }
+
+void Node::SetData(std::string_view text) { data = Keep(text); }
 
 void Node::SetAttribute(std::string_view attribute, std::string_view value) {
   for (Attribute& a : attributes)
     if (a.name == attribute) {
-      a.value = value;
+      a.value = Keep(value);
       return;
     }
-  attributes.push_back({std::string(attribute), std::string(value)});
+  attributes.push_back({Keep(attribute), Keep(value)});
 }
 
 void Node::RemoveAttribute(std::string_view attribute) {
@@ -47,12 +63,17 @@ void Node::RemoveAttribute(std::string_view attribute) {
 
 Tree::Tree() : root_(NewNode(NodeKind::Document)) {}
 
-Node* Tree::NewNode(NodeKind kind, std::string_view name) {
-  Node& node = nodes_.emplace_back(&arena_);
-  node.kind = kind;
-  node.name = name;
-  return &node;
+Node* Tree::NewNodeNamed(NodeKind kind, std::string_view static_name) {
+  Node* node = new (arena_.allocate(sizeof(Node), alignof(Node))) Node(&arena_);
+  ++node_count_;
+  node->kind = kind;
+  node->name = static_name;
+  return node;
 }
+
+Node* Tree::NewNode(NodeKind kind, std::string_view name) { return NewNodeNamed(kind, Keep(name)); }
+
+std::string_view Tree::Keep(std::string_view text) { return CopyInto(&arena_, text); }
 
 Node* Tree::DocumentElement() const {
   for (Node* child : root_->children)
@@ -181,8 +202,8 @@ struct GumboParse {
   }
 };
 
-// The names of the tags gumbo knows, made once.
-const std::string& KnownTagName(GumboTag tag) {
+// The names of the tags gumbo knows, made once; nodes point at them rather than copy them.
+std::string_view KnownTagName(GumboTag tag) {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all(GUMBO_TAG_LAST);
     for (int tag = 0; tag < GUMBO_TAG_UNKNOWN; ++tag) all[tag] = gumbo_normalized_tagname(static_cast<GumboTag>(tag));
@@ -191,12 +212,29 @@ const std::string& KnownTagName(GumboTag tag) {
   return names[tag];
 }
 
-std::string TagName(const GumboParse& parse, const GumboElement& element) {
-  if (parse.WasNoscript(element)) return "noscript";
-  if (element.tag < GUMBO_TAG_UNKNOWN) return KnownTagName(element.tag);
+// A copy in the arena, lower-cased on the way.
+std::string_view KeepLower(Tree& tree, std::string_view text) {
+  std::string_view kept = tree.Keep(text);
+  char* c = const_cast<char*>(kept.data());
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (c[i] >= 'A' && c[i] <= 'Z') c[i] = static_cast<char>(c[i] + 32);
+  return kept;
+}
+
+Node* NewElement(Tree& tree, const GumboParse& parse, const GumboElement& element) {
+  if (parse.WasNoscript(element)) return tree.NewNodeNamed(NodeKind::Element, "noscript");
+  if (element.tag < GUMBO_TAG_UNKNOWN) return tree.NewNodeNamed(NodeKind::Element, KnownTagName(element.tag));
   GumboStringPiece original = element.original_tag;
   gumbo_tag_from_original_text(&original);
-  return AsciiLower(std::string_view(original.data, original.length));
+  Node* node = tree.NewNodeNamed(NodeKind::Element, {});
+  node->name = KeepLower(tree, std::string_view(original.data, original.length));
+  return node;
+}
+
+Node* NewCharacterData(Tree& tree, NodeKind kind, const GumboText& text) {
+  Node* node = tree.NewNodeNamed(kind, {});
+  node->data = tree.Keep(text.text);
+  return node;
 }
 
 Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
@@ -204,28 +242,20 @@ Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
       const GumboElement& element = source->v.element;
-      Node* node = tree.NewNode(NodeKind::Element, TagName(parse, element));
+      Node* node = NewElement(tree, parse, element);
       node->attributes.reserve(element.attributes.length);
       for (unsigned i = 0; i < element.attributes.length; ++i) {
         auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-        std::string_view name = attribute->name;
-        bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-        node->attributes.push_back({lower ? std::string(name) : AsciiLower(name), attribute->value});
+        node->attributes.push_back({KeepLower(tree, attribute->name), tree.Keep(attribute->value)});
       }
       return node;
     }
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_CDATA:
-    case GUMBO_NODE_WHITESPACE: {
-      Node* node = tree.NewNode(NodeKind::Text);
-      node->data = source->v.text.text;
-      return node;
-    }
-    case GUMBO_NODE_COMMENT: {
-      Node* node = tree.NewNode(NodeKind::Comment);
-      node->data = source->v.text.text;
-      return node;
-    }
+    case GUMBO_NODE_WHITESPACE:
+      return NewCharacterData(tree, NodeKind::Text, source->v.text);
+    case GUMBO_NODE_COMMENT:
+      return NewCharacterData(tree, NodeKind::Comment, source->v.text);
     default:
       return nullptr;
   }
@@ -324,7 +354,7 @@ Node* FindById(const Node* root, std::string_view id) {
   Node* found = nullptr;
   WalkDescendants(root, [&](const Node* node) {
     if (found == nullptr && node->IsElement()) {
-      const std::string* value = node->FindAttribute("id");
+      const std::string_view* value = node->FindAttribute("id");
       if (value != nullptr && *value == id) found = const_cast<Node*>(node);
     }
     return found == nullptr;
@@ -334,7 +364,7 @@ Node* FindById(const Node* root, std::string_view id) {
 
 std::string TextContent(const Node* node) {
   std::string text;
-  if (node->kind == NodeKind::Text) return node->data;
+  if (node->kind == NodeKind::Text) return std::string(node->data);
   WalkDescendants(node, [&](const Node* child) {
     if (child->kind == NodeKind::Text) text += child->data;
     return true;

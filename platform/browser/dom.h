@@ -1,10 +1,10 @@
 // The HTML document tree the browser control builds from a page. Strings are UTF-8.
-// Nodes and their lists of children and attributes live in an arena owned by the tree, so
-// building a tree costs no allocation per node, and neither building nor freeing one recurses,
-// however deeply the page nests its elements.
+// Nodes, their strings and their lists of children and attributes live in an arena owned by
+// the tree, so building a tree costs no allocation per node, freeing one is a release of the
+// arena's blocks, and neither recurses, however deeply the page nests its elements. A node's
+// strings are views into that arena (or into static tag names); edits copy the new text in.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -16,8 +16,8 @@ namespace browser {
 enum class NodeKind { Document, Element, Text, Comment };
 
 struct Attribute {
-  std::string name;   // lower-case
-  std::string value;  // entities decoded
+  std::string_view name;   // lower-case
+  std::string_view value;  // entities decoded
 };
 
 struct Node {
@@ -25,19 +25,23 @@ struct Node {
   explicit Node(std::pmr::memory_resource* arena) : attributes(arena), children(arena) {}
 
   NodeKind kind = NodeKind::Element;
-  std::string name;  // element: lower-case tag name
-  std::string data;  // text or comment content
+  std::string_view name;  // element: lower-case tag name
+  std::string_view data;  // text or comment content
   std::pmr::vector<Attribute> attributes;  // in source order
   Node* parent = nullptr;
   std::pmr::vector<Node*> children;
 
   bool IsElement() const { return kind == NodeKind::Element; }
   bool Is(std::string_view tag) const { return kind == NodeKind::Element && name == tag; }
-  const std::string* FindAttribute(std::string_view attribute) const;
+  const std::string_view* FindAttribute(std::string_view attribute) const;
   std::string Attr(std::string_view attribute) const;  // empty when absent
   bool HasAttribute(std::string_view attribute) const { return FindAttribute(attribute) != nullptr; }
   void SetAttribute(std::string_view attribute, std::string_view value);
   void RemoveAttribute(std::string_view attribute);
+  void SetData(std::string_view text);  // copies the text into the node's arena
+
+ private:
+  std::string_view Keep(std::string_view text);
 };
 
 class Tree {
@@ -46,21 +50,25 @@ class Tree {
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
 
+  // `name` is copied into the arena; NewNodeNamed takes a name that outlives every tree.
   Node* NewNode(NodeKind kind, std::string_view name = {});
+  Node* NewNodeNamed(NodeKind kind, std::string_view static_name);
+  std::string_view Keep(std::string_view text);  // a copy in the tree's arena
   Node* Root() { return root_; }
   const Node* Root() const { return root_; }
   Node* DocumentElement() const;  // the HTML element, or null
   Node* Head() const;
   Node* Body() const;  // BODY, or FRAMESET for a frame page; null when absent
-  std::size_t NodeCount() const { return nodes_.size(); }
+  std::size_t NodeCount() const { return node_count_; }
   // FRAME and IFRAME elements the document's parse gave (counted while the tree was built,
   // which spares a page load one more walk of it); later edits do not change it.
   std::size_t ParsedFrameCount() const { return parsed_frames_; }
   void SetParsedFrameCount(std::size_t count) { parsed_frames_ = count; }
 
  private:
+  // Nodes are never destroyed one by one: all they own is in the arena, given back at once.
   std::pmr::monotonic_buffer_resource arena_;
-  std::deque<Node> nodes_;  // after the arena: destroyed first
+  std::size_t node_count_ = 0;
   Node* root_;
   std::size_t parsed_frames_ = 0;
 };

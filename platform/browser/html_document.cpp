@@ -80,7 +80,7 @@ void SetTitle(DocumentState& state, const std::string& title) {
   }
   RemoveChildren(element);
   Node* text = state.tree->NewNode(NodeKind::Text);
-  text->data = title;
+  text->SetData(title);
   InsertChildren(element, 0, {text});
 }
 

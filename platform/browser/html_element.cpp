@@ -79,19 +79,19 @@ void SetSelectedIndex(Node* select, int index) {
 std::string OptionText(const Node* option) { return CollapseWhitespace(TextContent(option)); }
 
 std::string OptionValue(const Node* option) {
-  const std::string* value = option->FindAttribute("value");
-  return value != nullptr ? *value : OptionText(option);
+  const std::string_view* value = option->FindAttribute("value");
+  return value != nullptr ? std::string(*value) : OptionText(option);
 }
 
 std::string TypeOf(const Node* element) {
   if (element->Is("input")) {
-    const std::string* type = element->FindAttribute("type");
-    return type == nullptr ? "text" : *type;  // as written: letter case is kept
+    const std::string_view* type = element->FindAttribute("type");
+    return type == nullptr ? "text" : std::string(*type);  // as written: letter case is kept
   }
   if (element->Is("select")) return IsSingleSelect(element) ? "select-one" : "select-multiple";
   if (element->Is("textarea")) return "textarea";
   if (element->Is("button")) {
-    const std::string* type = element->FindAttribute("type");
+    const std::string_view* type = element->FindAttribute("type");
     return type == nullptr ? "submit" : AsciiLower(*type);
   }
   return element->Attr("type");
@@ -116,7 +116,7 @@ void ReplaceWithText(const NodeRef& owner, Node* element, const std::string& tex
   RemoveChildren(element);
   if (text.empty()) return;
   Node* node = owner.tree->NewNode(NodeKind::Text);
-  node->data = text;
+  node->SetData(text);
   InsertChildren(element, 0, {node});
 }
 
@@ -180,7 +180,7 @@ class ElementObject : public Dispatch {
   bool Get(std::string_view member, std::vector<AutomationValue>& args, AutomationValue& result) {
     Node* e = element_;
     if (member == "tagname" || member == "nodename") {
-      std::string upper = e->name;
+      std::string upper(e->name);
       for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
       result = Utf8(upper);
@@ -205,8 +205,8 @@ class ElementObject : public Dispatch {
     } else if (member == "cells") {
       result = MakeCollectionObject(owner_, Cells(e));
     } else if (member == "href" || member == "src" || member == "action") {
-      const std::string* value = e->FindAttribute(member);
-      result = Utf8(value == nullptr ? "" : ResolveUrl(owner_.document->url, *value));
+      const std::string_view* value = e->FindAttribute(member);
+      result = Utf8(value == nullptr ? "" : ResolveUrl(owner_.document->url, std::string(*value)));
     } else if (member == "height" || member == "width") {
       result = SizeValue(e->Attr(member));
     } else if (member == "outerhtml") {
@@ -225,7 +225,7 @@ class ElementObject : public Dispatch {
     } else if (member == "getelementsbytagname" || member == "tags") {
       result = MakeCollectionObject(owner_, ElementsByTag(e, AsciiLower(ArgUtf8(args, 0))));
     } else if (member == "getattribute") {
-      const std::string* value = e->FindAttribute(AsciiLower(ArgUtf8(args, 0)));
+      const std::string_view* value = e->FindAttribute(AsciiLower(ArgUtf8(args, 0)));
       result = value == nullptr ? AutomationValue::Null() : Utf8(*value);
     } else if (member == "setattribute") {
       e->SetAttribute(AsciiLower(ArgUtf8(args, 0)), ArgUtf8(args, 1));
@@ -243,7 +243,7 @@ class ElementObject : public Dispatch {
     } else if (member == "fireevent") {
       result = AutomationValue(true);  // no script runs here, so no handler can cancel it
     } else if (member.starts_with("on")) {
-      const std::string* handler = e->FindAttribute(member);
+      const std::string_view* handler = e->FindAttribute(member);
       result = handler == nullptr ? AutomationValue::Null() : Utf8(*handler);
     } else if (member == "focus" || member == "blur" || member == "select") {
       // Nothing to show: the control is never on screen for the user.

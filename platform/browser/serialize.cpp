@@ -80,6 +80,12 @@ void AppendEscaped(std::string& out, std::string_view text, bool in_attribute) {
   }
 }
 
+void AppendComment(std::string& out, std::string_view text) {
+  out += "<!--";
+  out += text;
+  out += "-->";
+}
+
 void AppendStartTag(std::string& out, const Node* element) {
   out += '<';
   out += UpperTag(element->name);
@@ -207,7 +213,7 @@ void AppendMarkup(std::string& out, const Node* top, bool include_top) {
       if (IsVoidElement(top->name)) return;
     } else if (top->kind != NodeKind::Document) {
       // A text or comment node on its own.
-      if (top->kind == NodeKind::Comment) out += "<!--" + top->data + "-->";
+      if (top->kind == NodeKind::Comment) AppendComment(out, top->data);
       else AppendEscaped(out, top->data, false);
       return;
     }
@@ -240,7 +246,7 @@ void AppendMarkup(std::string& out, const Node* top, bool include_top) {
         }
         break;
       case NodeKind::Comment:
-        out += "<!--" + child->data + "-->";
+        AppendComment(out, child->data);
         break;
       case NodeKind::Element:
         if (IsVoidElement(child->name) || IsBlockNode(child)) after_blank = false;
