@@ -56,6 +56,9 @@ class SdlDisplay : public Display {
     // Window surfaces straight to the X server: the accelerated path makes each window anew
     // on its first surface, which forgets the new window's place and shape.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that activates a window is a click on it: SDL would otherwise drop a press that
+    // it reads within a few milliseconds of the window gaining focus, as a busy program does.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (why_not) *why_not = std::string("SDL video could not start: ") + SDL_GetError();
       return false;
