@@ -247,23 +247,23 @@ void Canvas::Fill(Shape& shape, ARGB color) {
   GdipFillPath(handle(), brush.As<GpBrush>(), shape.handle());
 }
 
-void Canvas::Stroke(Shape& shape, const PenSpec& spec) {
-  if (!usable_ || shape.empty() || !shape.finite() || !Near(spec.width)) return;
+void Canvas::Stroke(Shape& shape, const PenLook& look) {
+  if (!usable_ || shape.empty() || !shape.finite() || !Near(look.width)) return;
   Temp<gdiplus::Pen> pen;
   GpPen* p = pen.As<GpPen>();
-  GdipSetPenColor(p, spec.color);
-  GdipSetPenUnit(p, spec.unit == UnitDisplay ? UnitPixel : spec.unit);
-  GdipSetPenWidth(p, static_cast<REAL>(std::fabs(spec.width)));
-  GdipSetPenLineCap197819(p, spec.start_cap, spec.end_cap, DashCapFlat);
-  GdipSetPenLineJoin(p, spec.join);
-  GdipSetPenMiterLimit(p, static_cast<REAL>(spec.miter_limit));
-  if (!spec.dashes.empty()) GdipSetPenDashArray(p, spec.dashes.data(), static_cast<INT>(spec.dashes.size()));
-  else GdipSetPenDashStyle(p, spec.dash_style);
-  GdipSetPenDashOffset(p, static_cast<REAL>(spec.dash_offset));
-  GdipSetPenMode(p, spec.alignment);
-  if (spec.has_transform) {
+  GdipSetPenColor(p, look.color);
+  GdipSetPenUnit(p, look.unit == UnitDisplay ? UnitPixel : look.unit);
+  GdipSetPenWidth(p, static_cast<REAL>(std::fabs(look.width)));
+  GdipSetPenLineCap197819(p, look.start_cap, look.end_cap, DashCapFlat);
+  GdipSetPenLineJoin(p, look.join);
+  GdipSetPenMiterLimit(p, static_cast<REAL>(look.miter_limit));
+  if (!look.dashes.empty()) GdipSetPenDashArray(p, look.dashes.data(), static_cast<INT>(look.dashes.size()));
+  else GdipSetPenDashStyle(p, look.dash_style);
+  GdipSetPenDashOffset(p, static_cast<REAL>(look.dash_offset));
+  GdipSetPenMode(p, look.alignment);
+  if (look.has_transform) {
     Temp<gdiplus::Matrix> m;
-    m->m = spec.transform;
+    m->m = look.transform;
     GdipSetPenTransform(p, m.As<GpMatrix>());
   }
   GdipDrawPath(handle(), p, shape.handle());
@@ -320,23 +320,23 @@ void Canvas::DrawOnPoints(const Picture& picture, const PointF (&points)[3], dou
 }
 
 // A family and font for one drawing call; the default face when the named one is missing.
-bool Canvas::FontFits(const FontSpec& spec, const cairo_matrix_t* local) const {
+bool Canvas::FontFits(const FontLook& look, const cairo_matrix_t* local) const {
   cairo_matrix_t m = graphics_->world;
   if (local != nullptr) cairo_matrix_multiply(&m, local, &graphics_->world);
-  double per_unit = spec.unit == UnitWorld || spec.unit == UnitDisplay || spec.unit == UnitPixel
+  double per_unit = look.unit == UnitWorld || look.unit == UnitDisplay || look.unit == UnitPixel
                         ? 1.0
-                        : gdiplus::UnitToPixels(spec.unit, graphics_->dpi);
-  return spec.size * per_unit * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx)) <= kLargestGlyph;
+                        : gdiplus::UnitToPixels(look.unit, graphics_->dpi);
+  return look.size * per_unit * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx)) <= kLargestGlyph;
 }
 
 struct Canvas::FontObjects {
-  explicit FontObjects(const FontSpec& spec) {
-    std::u16string face = spec.face;
+  explicit FontObjects(const FontLook& look) {
+    std::u16string face = look.face;
     if (face.empty() || GdipCreateFontFamilyFromName(reinterpret_cast<const WCHAR*>(face.c_str()), nullptr, &family) != Ok)
       GdipGetGenericFontFamilySansSerif(&family);
-    GpUnit unit = spec.unit == UnitDisplay ? UnitPixel : spec.unit;
-    double size = spec.size > 0 && spec.size < 1e5 ? spec.size : 12;
-    if (family) GdipCreateFont(family, static_cast<REAL>(size), spec.style & 15, unit, &font);
+    GpUnit unit = look.unit == UnitDisplay ? UnitPixel : look.unit;
+    double size = look.size > 0 && look.size < 1e5 ? look.size : 12;
+    if (family) GdipCreateFont(family, static_cast<REAL>(size), look.style & 15, unit, &font);
   }
   ~FontObjects() {
     if (font) GdipDeleteFont(font);
@@ -346,23 +346,23 @@ struct Canvas::FontObjects {
   GpFont* font = nullptr;
 };
 
-void Canvas::FontMetrics(const FontSpec& spec, double* ascent, double* descent) {
-  FontObjects objects(spec);
+void Canvas::FontMetrics(const FontLook& look, double* ascent, double* descent) {
+  FontObjects objects(look);
   UINT16 em = 0, up = 0, down = 0;
-  int style = spec.style & 3;
+  int style = look.style & 3;
   if (objects.family == nullptr || GdipGetEmHeight(objects.family, style, &em) != Ok || em == 0) {
-    *ascent = spec.size * 0.8, *descent = spec.size * 0.2;
+    *ascent = look.size * 0.8, *descent = look.size * 0.2;
     return;
   }
   GdipGetCellAscent(objects.family, style, &up);
   GdipGetCellDescent(objects.family, style, &down);
-  *ascent = spec.size * up / em;
-  *descent = spec.size * down / em;
+  *ascent = look.size * up / em;
+  *descent = look.size * down / em;
 }
 
-double Canvas::TextWidth(const std::u16string& text, const FontSpec& spec) {
-  if (text.empty() || !(spec.size <= kLargestGlyph)) return 0;
-  FontObjects objects(spec);
+double Canvas::TextWidth(const std::u16string& text, const FontLook& look) {
+  if (text.empty() || !(look.size <= kLargestGlyph)) return 0;
+  FontObjects objects(look);
   if (objects.font == nullptr) return 0;
   // Measured without the drawing transform: the font's own units.
   auto probe = gdiplus::NewGraphicsOnSurface(cairo_get_target(graphics_->cr), 0, 0);
@@ -379,14 +379,14 @@ double Canvas::TextWidth(const std::u16string& text, const FontSpec& spec) {
   return box.Width;
 }
 
-void Canvas::Glyphs(const std::u16string& text, const std::vector<PointF>& positions, const FontSpec& spec,
+void Canvas::Glyphs(const std::u16string& text, const std::vector<PointF>& positions, const FontLook& look,
                     ARGB color, bool glyph_indices, const cairo_matrix_t* local) {
   bool realized = positions.size() == 1 && text.size() > 1;  // one start, the font's own advances
   if (!usable_ || text.empty() || (positions.size() < text.size() && !realized)) return;
   for (const PointF& p : positions)
     if (!Near(p.X) || !Near(p.Y)) return;
-  if (!FontFits(spec, local)) return;
-  FontObjects objects(spec);
+  if (!FontFits(look, local)) return;
+  FontObjects objects(look);
   if (objects.font == nullptr) return;
   Temp<gdiplus::Brush> brush;
   GdipSetSolidFillColor(brush.As<GpSolidFill>(), color);
@@ -405,12 +405,12 @@ void Canvas::Glyphs(const std::u16string& text, const std::vector<PointF>& posit
   graphics_->world = saved;
 }
 
-void Canvas::Text(const std::u16string& text, const RectF& layout, const FontSpec& spec, ARGB color,
+void Canvas::Text(const std::u16string& text, const RectF& layout, const FontLook& look, ARGB color,
                   GpStringFormat* format) {
   if (!usable_ || text.empty() || !Near(layout.X) || !Near(layout.Y) || !Near(layout.Width) || !Near(layout.Height))
     return;
-  if (!FontFits(spec, nullptr)) return;
-  FontObjects objects(spec);
+  if (!FontFits(look, nullptr)) return;
+  FontObjects objects(look);
   if (objects.font == nullptr) return;
   Temp<gdiplus::Brush> brush;
   GdipSetSolidFillColor(brush.As<GpSolidFill>(), color);

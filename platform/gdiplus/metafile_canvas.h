@@ -62,7 +62,7 @@ class Shape {
   double last_x_ = 0, last_y_ = 0;
 };
 
-struct PenSpec {
+struct PenLook {
   Gdiplus::ARGB color = 0xff000000;
   double width = 0;  // in drawing coordinates (of `unit`); 0 is one device pixel
   Gdiplus::GpUnit unit = Gdiplus::UnitWorld;
@@ -77,7 +77,7 @@ struct PenSpec {
   cairo_matrix_t transform{1, 0, 0, 1, 0, 0};
 };
 
-struct FontSpec {
+struct FontLook {
   std::u16string face;
   double size = 12;  // em size in drawing coordinates (of `unit`)
   int style = 0;     // FontStyle bits
@@ -133,7 +133,7 @@ class Canvas {
   const cairo_matrix_t& to_metafile() const { return to_metafile_; }
 
   void Fill(Shape& shape, Gdiplus::ARGB color);
-  void Stroke(Shape& shape, const PenSpec& pen);
+  void Stroke(Shape& shape, const PenLook& pen);
   void Clear(Gdiplus::ARGB color);
   // Fills device pixels (a region such as AreaOf gives).
   void FillArea(const cairo_region_t* area, Gdiplus::ARGB color);
@@ -144,17 +144,17 @@ class Canvas {
   void DrawOnPoints(const Picture& picture, const Gdiplus::PointF (&points)[3], double src_x, double src_y,
                     double src_width, double src_height);
   // Characters (or glyph indices) at baseline positions, under an extra local transform.
-  void Glyphs(const std::u16string& text, const std::vector<Gdiplus::PointF>& positions, const FontSpec& font,
+  void Glyphs(const std::u16string& text, const std::vector<Gdiplus::PointF>& positions, const FontLook& font,
               Gdiplus::ARGB color, bool glyph_indices, const cairo_matrix_t* local);
   // Text laid out in a box, as DrawString does.
-  void Text(const std::u16string& text, const Gdiplus::RectF& layout, const FontSpec& font, Gdiplus::ARGB color,
+  void Text(const std::u16string& text, const Gdiplus::RectF& layout, const FontLook& font, Gdiplus::ARGB color,
             Gdiplus::GpStringFormat* format);
   // The font's ascent and descent in its own units.
-  void FontMetrics(const FontSpec& font, double* ascent, double* descent);
+  void FontMetrics(const FontLook& font, double* ascent, double* descent);
   // False for a font too large to draw under the current mapping.
-  bool FontFits(const FontSpec& font, const cairo_matrix_t* local) const;
+  bool FontFits(const FontLook& font, const cairo_matrix_t* local) const;
   // The width of text set in the font, in the font's units.
-  double TextWidth(const std::u16string& text, const FontSpec& font);
+  double TextWidth(const std::u16string& text, const FontLook& font);
 
   gdiplus::Graphics& graphics() { return *graphics_; }
   Gdiplus::GpGraphics* handle() { return reinterpret_cast<Gdiplus::GpGraphics*>(static_cast<gdiplus::Object*>(graphics_.get())); }

@@ -168,18 +168,18 @@ struct GdiRecords::State {
 
   void Prepare() { canvas.Use(ToMetafile(), dc.clip.get()); }
 
-  PenSpec Pen() const {
-    PenSpec spec;
-    spec.color = ArgbOf(dc.pen.color);
-    spec.width = dc.pen.width;
+  PenLook Pen() const {
+    PenLook look;
+    look.color = ArgbOf(dc.pen.color);
+    look.width = dc.pen.width;
     int dash = dc.pen.style & 0xf;
-    if (dash >= 1 && dash <= 4) spec.dash_style = static_cast<GpDashStyle>(dash);
-    if (spec.width > 1) {
-      spec.start_cap = spec.end_cap = CapOf(dc.pen.style);
-      spec.join = JoinOf(dc.pen.style);
+    if (dash >= 1 && dash <= 4) look.dash_style = static_cast<GpDashStyle>(dash);
+    if (look.width > 1) {
+      look.start_cap = look.end_cap = CapOf(dc.pen.style);
+      look.join = JoinOf(dc.pen.style);
     }
-    if (dash == kPsInsideFrame) spec.alignment = PenAlignmentInset;
-    return spec;
+    if (dash == kPsInsideFrame) look.alignment = PenAlignmentInset;
+    return look;
   }
   bool HasPen() const { return (dc.pen.style & 0xf) != kPsNull; }
   bool HasBrush() const { return dc.brush.style != kBsNull && dc.brush.style != 3; }
@@ -261,7 +261,7 @@ struct GdiRecords::State {
     }
     bool update_cp = (dc.text_align & kTaUpdateCp) != 0;
     if (update_cp) x = dc.x, y = dc.y;
-    FontSpec font;
+    FontLook font;
     font.face = dc.font.face;
     double height = dc.font.height;
     font.size = std::fabs(height) > 0 ? std::fabs(height) : 12;

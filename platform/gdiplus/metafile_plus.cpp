@@ -22,9 +22,9 @@ struct PlusObject {
   std::uint32_t type = 0;  // an ObjectType, or an unknown number from the record
   bool present = false;
   ARGB color = 0;  // brushes (and a pen's fill)
-  PenSpec pen;
+  PenLook pen;
   std::unique_ptr<Shape> path;
-  FontSpec font;
+  FontLook font;
   std::unique_ptr<Picture> picture;
   std::vector<std::uint8_t> region;  // the region's node tree, read when it is used
   INT format_flags = 0;
@@ -171,7 +171,7 @@ cairo_region_t* PlusRecords::State::RegionNode(Bytes& b, std::size_t& at, int de
 
 bool PlusRecords::State::ReadPen(Bytes& b, PlusObject& o) {
   std::uint32_t flags = b.U32(8);
-  PenSpec& pen = o.pen;
+  PenLook& pen = o.pen;
   std::uint32_t unit = b.U32(12);
   pen.unit = unit <= UnitMillimeter ? static_cast<GpUnit>(unit) : UnitWorld;
   pen.width = b.F32(16);

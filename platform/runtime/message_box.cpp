@@ -30,12 +30,12 @@ struct BoxState {
   int default_answer = IDOK;
 };
 
-struct ButtonSpec {
+struct ButtonChoice {
   int id;
   Text caption;
 };
 
-std::vector<ButtonSpec> ButtonsFor(UINT style) {
+std::vector<ButtonChoice> ButtonsFor(UINT style) {
   switch (style & 0x0F) {
     case MB_OKCANCEL:
       return {{IDOK, GBK("确定")}, {IDCANCEL, GBK("取消")}};
@@ -49,7 +49,7 @@ std::vector<ButtonSpec> ButtonsFor(UINT style) {
 }
 
 int DefaultAnswer(UINT style) {
-  std::vector<ButtonSpec> buttons = ButtonsFor(style);
+  std::vector<ButtonChoice> buttons = ButtonsFor(style);
   std::size_t index = (style & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
   return buttons[index].id;
 }
@@ -187,7 +187,7 @@ int ShowRealBox(const Text& text, const Text& title, UINT style) {
   state.title = title;
   state.style = style;
   state.default_answer = DefaultAnswer(style);
-  std::vector<ButtonSpec> buttons = ButtonsFor(style);
+  std::vector<ButtonChoice> buttons = ButtonsFor(style);
 
   const int text_left = IconGlyph(style) != nullptr ? 64 : 16;
   SIZE text_size = MeasureText(text, 360);
@@ -209,7 +209,7 @@ int ShowRealBox(const Text& text, const Text& title, UINT style) {
   SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   int x = (width - buttons_width) / 2;
   HWND default_button = nullptr;
-  for (const ButtonSpec& choice : buttons) {
+  for (const ButtonChoice& choice : buttons) {
     bool is_default = choice.id == state.default_answer;
     HWND button = CreateWindowExA(0, "Button", choice.caption.c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
