@@ -8,9 +8,9 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/program_loaded.h"
 #include "platform/display/display.h"
 #include "platform/runtime/gbk.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/surface.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/win32.h"
@@ -20,10 +20,6 @@ namespace {
 const char kLabelText[] = "所属市区:北京 详细地址";
 
 RECT LabelRect(int i) { return RECT{(i % 4) * 160, (i / 4) * 24, (i % 4) * 160 + 150, (i / 4) * 24 + 22}; }
-
-double SecondsSince(std::chrono::steady_clock::time_point began) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
 
 // What the pass draws, drawn straight with cairo: the page's fill and text, then each label's.
 class DirectLabels {
@@ -106,10 +102,10 @@ void BM_RepaintPageWithLabels(benchmark::State& state) {
     auto began = std::chrono::steady_clock::now();
     InvalidateRect(page, nullptr, TRUE);
     win32::ProcessPendingMessagesOnce();
-    pass_seconds += SecondsSince(began);
+    pass_seconds += bench_support::SecondsSince(began);
     began = std::chrono::steady_clock::now();
     limit.Draw();
-    limit_seconds += SecondsSince(began);
+    limit_seconds += bench_support::SecondsSince(began);
   }
   state.counters["us_per_pass"] = pass_seconds / static_cast<double>(state.iterations()) * 1e6;
   state.counters["vs_cairo"] = pass_seconds / limit_seconds;

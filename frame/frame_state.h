@@ -30,7 +30,7 @@ constexpr std::int32_t kSelectedHover = 3;   // a thumbnail
 constexpr std::int32_t kInert = 5;           // a page tab while the chooser is open
 }  // namespace item_state
 
-// What a title button does when clicked, decided once from its name.
+// What a title button does when clicked.
 enum class ButtonAction { none, close, maximize, minimize, help, menu, skin };
 
 // The frame's layout in client pixels of the framed window (W and H its outer size).

@@ -59,10 +59,10 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out);
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out);
 bool DecodeIco(const std::uint8_t* data, std::size_t size, DecodedImage& out);
 bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out);
-// A device-independent bitmap without its file header (BMP body, ICO entry).
 // Property items from an APP1 EXIF block ("Exif\0\0" and a TIFF structure); a damaged
 // block gives what could be read of it.
 void ReadExifProperties(const std::uint8_t* data, std::size_t size, std::vector<DecodedProperty>& out);
+// A device-independent bitmap without its file header (BMP body, ICO entry).
 // Run-length encoded 8- and 4-bit bodies are expanded; the colour table goes to `palette`.
 cairo_surface_t* DecodeDib(const std::uint8_t* data, std::size_t size, std::size_t pixel_offset,
                            bool icon_mask, int* bits_per_pixel, double* dpi_x, double* dpi_y,

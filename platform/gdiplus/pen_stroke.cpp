@@ -235,8 +235,9 @@ void StrokeWithPen(Graphics& g, const Pen& pen) {
   cairo_transform(cr, &pen_transform);
   double dx = width, dy = 0;
   cairo_user_to_device_distance(cr, &dx, &dy);
-  bool one_pixel = std::hypot(dx, dy) <= 1.0 + 1e-6;
-  if (std::hypot(dx, dy) < 1.0) {
+  const double device_width = std::hypot(dx, dy);
+  const bool one_pixel = device_width <= 1.0 + 1e-6;
+  if (device_width < 1.0) {
     double ux = 1, uy = 0;
     cairo_device_to_user_distance(cr, &ux, &uy);
     width = std::hypot(ux, uy);
@@ -257,7 +258,10 @@ void StrokeWithPen(Graphics& g, const Pen& pen) {
     return;
   }
 
-  std::vector<PathPiece> lines = FlatPath(cr);
+  const bool own_caps = !(pen.start_cap == pen.end_cap && CairoDrawsCap(pen.start_cap));
+  // Only the inset test, separate caps and compound bands need the path's pieces.
+  const bool needs_pieces = pen.alignment == PenAlignmentInset || own_caps || !pen.compound.empty();
+  const std::vector<PathPiece> lines = needs_pieces ? FlatPath(cr) : std::vector<PathPiece>{};
   const bool inset = pen.alignment == PenAlignmentInset && AllClosed(lines);
   if (inset) {
     // The inner half of a stroke twice as wide: the line lies inside the shape.
@@ -273,7 +277,6 @@ void StrokeWithPen(Graphics& g, const Pen& pen) {
     for (REAL d : pen.dashes) dashes.push_back(d * width);
     cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), pen.dash_offset * width);
   }
-  const bool own_caps = !(pen.start_cap == pen.end_cap && CairoDrawsCap(pen.start_cap));
   if (!own_caps && pen.compound.empty()) {
     cairo_set_line_cap(cr, CairoCap(pen.start_cap));
     SetSourceArgb(cr, pen.color);

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
 
 #include "platform/win32/gdi_objects.h"
 
@@ -66,11 +65,6 @@ class PixelRows {
   int stride_;
 };
 
-// wmemset stores 32-bit units here as fast as the C library can.
-static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
-void FillPixels(std::uint32_t* out, int count, std::uint32_t pixel) {
-  std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(pixel), static_cast<std::size_t>(count));
-}
 
 // Calls `visit` with each rectangle of `clip` within `area`; a one-rectangle clip, the common
 // case, needs no region arithmetic.
@@ -90,7 +84,7 @@ RECT FillDirectly(const DrawTarget& target, const RECT& dc_rect, COLORREF colour
   const std::uint32_t pixel = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
   const PixelRows rows(target.surface);
   ForEachClipRect(target.clip, area, [&](const RECT& part) {
-    for (int y = part.top; y < part.bottom; ++y) FillPixels(rows.Row(y) + part.left, part.right - part.left, pixel);
+    for (int y = part.top; y < part.bottom; ++y) FillPixels(rows.Row(y) + part.left, static_cast<std::size_t>(part.right - part.left), pixel);
   });
   rows.Changed();
   return IntersectRects(area, target.clip.Bounds());

@@ -286,15 +286,19 @@ HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation,
 }
 
 // Pixels filled with `pixel`, written once: a surface cairo makes is zeroed first.
+// wmemset stores 32-bit units here as fast as the C library can.
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+void win32::FillPixels(std::uint32_t* out, std::size_t count, std::uint32_t pixel) {
+  std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(pixel), count);
+}
+
 static cairo_surface_t* NewPixels(int width, int height, std::uint32_t pixel = 0xFF000000u) {
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > 64LL * 1024 * 1024) return nullptr;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   const std::size_t count = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(height);
   auto* pixels = static_cast<std::uint32_t*>(std::malloc(count * 4));
   if (!pixels) return nullptr;
-  // wmemset stores 32-bit units here, as fast as the C library can.
-  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
-  std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(pixel), count);
+  win32::FillPixels(pixels, count, pixel);
   cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
                                                                  CAIRO_FORMAT_ARGB32, width, height, stride);
   static cairo_user_data_key_t owned_pixels;

@@ -122,6 +122,8 @@ bool ResolveDrawTarget(HDC dc, DrawTarget* target);
 cairo_t* BeginDraw(HDC dc, const DrawTarget& target);
 void EndDraw(cairo_t* cr, const DrawTarget& target, const RECT& dc_bounds);
 void SetSourceColour(cairo_t* cr, COLORREF colour);
+// Sets `count` 32-bit pixels from `out` on to `pixel`.
+void FillPixels(std::uint32_t* out, std::size_t count, std::uint32_t pixel);
 // Root-window pixels whose content changed (for the display).
 void NoteRootChanged(HWND root, const RECT& root_rect);
 
