@@ -218,7 +218,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
       DecodeDib(data + 14, size - 14, pixel_offset - 14, false, &out.bits_per_pixel, &out.dpi_x, &out.dpi_y,
                 &out.palette);
   if (surface == nullptr) return false;
-  out.frames.push_back({surface, 0});
+  out.frames.push_back({surface, 0, {}});
   return true;
 }
 
@@ -239,7 +239,7 @@ bool DecodeIco(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     } else {
       surface = DecodeDib(body, bytes, 0, true, &out.bits_per_pixel, nullptr, nullptr, nullptr);
     }
-    if (surface != nullptr) out.frames.push_back({surface, 0});
+    if (surface != nullptr) out.frames.push_back({surface, 0, {}});
   }
   out.has_alpha = true;
   return !out.frames.empty();

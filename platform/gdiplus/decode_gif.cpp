@@ -176,7 +176,7 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     if (control.transparent != NO_TRANSPARENT_COLOR) out.has_alpha = true;
     cairo_surface_t* surface = SurfaceFromCanvas(canvas, screen_w, screen_h);
     if (surface == nullptr) return false;
-    out.frames.push_back({surface, control.delay});
+    out.frames.push_back({surface, control.delay, {}});
     AppendU32(delays, static_cast<std::uint32_t>(control.delay));
     if (control.disposal == DISPOSE_BACKGROUND) ClearRect(canvas, screen_w, screen_h, desc);
     if (control.disposal == DISPOSE_PREVIOUS && saved.size() == canvas.size()) canvas = saved;

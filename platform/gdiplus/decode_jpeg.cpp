@@ -128,7 +128,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
   ReadResolution(reader.info, out);
   out.grayscale = reader.info.jpeg_color_space == JCS_GRAYSCALE;
   out.bits_per_pixel = cmyk ? 32 : 24;
-  out.frames.push_back({surface, 0});
+  out.frames.push_back({surface, 0, {}});
   return true;
 }
 

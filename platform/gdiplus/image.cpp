@@ -343,7 +343,7 @@ Status WINAPI Gdiplus::DllExports::GdipGetImageThumbnail(GpImage* image, UINT wi
     cairo_destroy(cr);
   }
   auto thumb = std::make_unique<Image>();
-  thumb->decoded.frames.push_back({surface, 0});
+  thumb->decoded.frames.push_back({surface, 0, {}});
   thumb->raw_format = ImageFormatMemoryBMP;
   thumb->pixel_format = PixelFormat32bppPARGB;
   thumb->flags = ImageFlagsColorSpaceRGB | ImageFlagsHasAlpha;
