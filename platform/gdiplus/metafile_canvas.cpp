@@ -204,10 +204,8 @@ void Canvas::Use(const cairo_matrix_t& to_metafile, const cairo_region_t* clip) 
   cairo_matrix_multiply(&g.world, &to_metafile_, &to_device_);
   // A mapping that flattens everything or runs off to infinity draws nothing (cairo would
   // fail the whole context on it).
-  cairo_matrix_t check = g.world;
-  usable_ = gdiplus::FiniteValues({check.xx, check.yx, check.xy, check.yy, check.x0, check.y0}) &&
-            std::fabs(check.xx * check.yy - check.xy * check.yx) > 1e-12 &&
-            cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
+  const cairo_matrix_t& w = g.world;
+  usable_ = UsableMatrix(w) && std::fabs(w.xx * w.yy - w.xy * w.yx) > 1e-12;
   if (g.clip) cairo_region_destroy(g.clip);
   g.clip = cairo_region_copy(bounds_);
   if (clip != nullptr) cairo_region_intersect(g.clip, clip);
@@ -275,12 +273,12 @@ void Canvas::FillArea(const cairo_region_t* area, ARGB color) {
   cairo_region_get_extents(area, &extents);
   if (extents.width <= 0 || extents.height <= 0) return;
   Shape pixels;
+  // An infinite region is filled as far as the bounds reach.
+  cairo_rectangle_int_t within;
+  cairo_region_get_extents(bounds_, &within);
   for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(area, i, &r);
-    // An infinite region is filled as far as the bounds reach.
-    cairo_rectangle_int_t within;
-    cairo_region_get_extents(bounds_, &within);
     double left = std::max(r.x, within.x), top = std::max(r.y, within.y);
     double right = std::min(static_cast<double>(r.x) + r.width, static_cast<double>(within.x) + within.width);
     double bottom = std::min(static_cast<double>(r.y) + r.height, static_cast<double>(within.y) + within.height);
@@ -319,7 +317,6 @@ void Canvas::DrawOnPoints(const Picture& picture, const PointF (&points)[3], dou
                           nullptr);
 }
 
-// A family and font for one drawing call; the default face when the named one is missing.
 bool Canvas::FontFits(const FontLook& look, const cairo_matrix_t* local) const {
   cairo_matrix_t m = graphics_->world;
   if (local != nullptr) cairo_matrix_multiply(&m, local, &graphics_->world);
@@ -329,6 +326,7 @@ bool Canvas::FontFits(const FontLook& look, const cairo_matrix_t* local) const {
   return look.size * per_unit * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx)) <= kLargestGlyph;
 }
 
+// A family and font for one drawing call; the default face when the named one is missing.
 struct Canvas::FontObjects {
   explicit FontObjects(const FontLook& look) {
     std::u16string face = look.face;
@@ -392,10 +390,7 @@ void Canvas::Glyphs(const std::u16string& text, const std::vector<PointF>& posit
   GdipSetSolidFillColor(brush.As<GpSolidFill>(), color);
   cairo_matrix_t saved = graphics_->world;
   if (local != nullptr) {
-    cairo_matrix_t check = *local;
-    if (!gdiplus::FiniteValues({check.xx, check.yx, check.xy, check.yy, check.x0, check.y0}) ||
-        cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS)
-      return;
+    if (!UsableMatrix(*local)) return;
     cairo_matrix_multiply(&graphics_->world, local, &saved);
   }
   GdipDrawDriverString(handle(), reinterpret_cast<const UINT16*>(text.data()), static_cast<INT>(text.size()),

@@ -169,6 +169,13 @@ class Canvas {
 };
 
 // COLORREF (0x00BBGGRR) as an opaque ARGB.
+// Finite and invertible: a mapping cairo can draw through.
+inline bool UsableMatrix(const cairo_matrix_t& m) {
+  cairo_matrix_t check = m;
+  return gdiplus::FiniteValues({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}) &&
+         cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
+}
+
 inline Gdiplus::ARGB ArgbOf(std::uint32_t colorref) {
   return 0xff000000u | (colorref & 0xff) << 16 | (colorref & 0xff00) | (colorref >> 16 & 0xff);
 }

@@ -357,15 +357,10 @@ cairo_matrix_t MatrixAt(Bytes& b, std::size_t at) {
   return m;
 }
 
-bool Usable(const cairo_matrix_t& m) {
-  cairo_matrix_t check = m;
-  return gdiplus::FiniteValues({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}) &&
-         cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
-}
 
 // Applies `by` to the world transform: first (prepend) unless the record's flag says after.
 void Apply(cairo_matrix_t& world, const cairo_matrix_t& by, std::uint32_t flags) {
-  if (!Usable(by)) return;
+  if (!UsableMatrix(by)) return;
   if (flags & 0x2000) cairo_matrix_multiply(&world, &world, &by);
   else cairo_matrix_multiply(&world, &by, &world);
 }
@@ -531,7 +526,7 @@ void PlusRecords::Play(std::int32_t type, std::uint32_t flags, const std::uint8_
       cairo_matrix_t local;
       bool use_local = has_matrix && b.Has(positions_at + count * 8, 24);
       if (use_local) local = MatrixAt(b, positions_at + count * 8);
-      if (use_local && !Usable(local)) return;
+      if (use_local && !UsableMatrix(local)) return;
       if (options & DriverStringOptionsRealizedAdvance) positions.resize(1);
       s.Prepare();
       s.canvas.Glyphs(text, positions, font->font, color, !(options & DriverStringOptionsCmapLookup),
@@ -566,7 +561,7 @@ void PlusRecords::Play(std::int32_t type, std::uint32_t flags, const std::uint8_
         cairo_matrix_init_translate(&map, dst.X, dst.Y);
         cairo_matrix_scale(&map, dst.Width / (src.Width * per), dst.Height / (src.Height * per));
         cairo_matrix_translate(&map, -src.X * per, -src.Y * per);
-        if (!Usable(map)) return;
+        if (!UsableMatrix(map)) return;
         // What is drawn inside starts from a fresh world transform, placed by the container.
         cairo_matrix_t outer = s.ToMetafile();
         cairo_matrix_t frame;
@@ -589,7 +584,7 @@ void PlusRecords::Play(std::int32_t type, std::uint32_t flags, const std::uint8_
     }
     case 0x402A: {
       cairo_matrix_t m = MatrixAt(b, 0);
-      if (!b.bad() && Usable(m)) s.world = m;
+      if (!b.bad() && UsableMatrix(m)) s.world = m;
       return;
     }
     case 0x402B: cairo_matrix_init_identity(&s.world); return;
