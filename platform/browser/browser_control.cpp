@@ -89,6 +89,7 @@ void JoinLoads(bool every) {
 // loaders use exists, so it runs before that is destroyed.
 void WatchProgramEnd() {
   static bool registered = [] {
+    // The tables the loaders use are made first, so they are torn down after the loaders end.
     Loads();
     codepage::GbkToUtf8("\xB1\xB1");
     return std::atexit(EndBrowserLoads) == 0;

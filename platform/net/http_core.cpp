@@ -293,7 +293,6 @@ class CountedCall {
   State& state_;
 };
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) { return EqualIgnoringCase(a, std::string(b)); }
 
 std::string OriginOf(const std::string& url) {
   const std::size_t scheme_end = url.find("://");
@@ -309,16 +308,16 @@ std::string OriginOf(const std::string& url) {
 // a GET and 303 turns anything but HEAD into one, without body, Content-Length or
 // Content-Type; 307 and 308 repeat method and body. Credentials stay with their origin.
 void RedirectRequest(HttpCoreRequest& request, long status, const std::string& from, const std::string& to) {
-  const bool post = EqualsIgnoringCase(request.method, "POST");
-  const bool head = EqualsIgnoringCase(request.method, "HEAD");
+  const bool post = EqualIgnoringCase(request.method, "POST");
+  const bool head = EqualIgnoringCase(request.method, "HEAD");
   const bool becomes_get = (status == 303 && !head) || ((status == 301 || status == 302) && post);
   const bool other_origin = OriginOf(from) != OriginOf(to);
   std::vector<std::string> kept;
   for (const std::string& line : request.header_lines) {
     const std::string name = LineName(line);
-    if (becomes_get && (EqualsIgnoringCase(name, "Content-Length") || EqualsIgnoringCase(name, "Content-Type")))
+    if (becomes_get && (EqualIgnoringCase(name, "Content-Length") || EqualIgnoringCase(name, "Content-Type")))
       continue;
-    if (other_origin && (EqualsIgnoringCase(name, "Authorization") || EqualsIgnoringCase(name, "Cookie")))
+    if (other_origin && (EqualIgnoringCase(name, "Authorization") || EqualIgnoringCase(name, "Cookie")))
       continue;
     kept.push_back(line);
   }
