@@ -9,18 +9,14 @@
 #include <string>
 
 #include "../support/program_session.h"
+#include "tests/fixtures/html/read_fixture.h"
 #include "tests/fixtures/pages/blow_up_shapes.h"
 
 using testing_support::ProgramSession;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(TAVREL_SOURCE_DIR) + "/tests/fixtures/pages/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string Fixture(const std::string& name) { return FixtureBytes("pages", name); }
 
 using blow_up::Repeat;
 
