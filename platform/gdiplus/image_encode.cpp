@@ -13,6 +13,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/gdiplus/decode_internal.h"
+
 namespace gdiplus_encode {
 namespace {
 
@@ -28,10 +30,8 @@ Straight PixelAt(const Page& page, int x, int y) {
   }
   const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(page.surface) +
                                                            y * cairo_image_surface_get_stride(page.surface));
-  std::uint32_t p = row[x];
-  unsigned a = p >> 24;
-  auto straight = [a](unsigned c) { return a ? (c * 255 + a / 2) / a : 0u; };
-  return {straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff), a};
+  std::uint32_t p = gdiplus_decode::UnpremultipliedPixel(row[x]);
+  return {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24};
 }
 
 void PutLE(Bytes& out, std::uint32_t value, int bytes) {

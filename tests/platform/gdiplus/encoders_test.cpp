@@ -21,6 +21,7 @@ class Encoders : public ::testing::Test {
     before_ = gdiplus::LiveGdiplusObjectCount();
   }
   void TearDown() override {
+    for (IStream* stream : streams_) stream->Release();
     EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), before_);
     GdiplusShutdown(token_);
   }
@@ -46,8 +47,19 @@ class Encoders : public ::testing::Test {
     stream->Release();
     return image;
   }
+  // `image` saved as `mime` and loaded again, or `image` itself for no mime; the stream
+  // lives until the test ends.
+  GpImage* Through(GpImage* image, const char16_t* mime) {
+    if (mime == nullptr) return image;
+    CLSID clsid = ClsidFor(mime);
+    IStream* stream = NewStream();
+    streams_.push_back(stream);
+    EXPECT_EQ(GdipSaveImageToStream(image, stream, &clsid, nullptr), Ok);
+    return Reload(stream);
+  }
   ULONG_PTR token_ = 0;
   int before_ = 0;
+  std::vector<IStream*> streams_;
 };
 
 TEST_F(Encoders, EverySingleFormatRoundTrips) {
@@ -147,23 +159,14 @@ TEST_F(Encoders, StraightAlphaRoundTripsExactly) {
   } cases[] = {{"set then get", nullptr}, {"through PNG", u"image/png"}, {"through TIFF", u"image/tiff"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GpBitmap* bitmap = BitmapOf(PixelFormat32bppARGB);
-    GpImage* image = reinterpret_cast<GpImage*>(bitmap);
-    GpImage* back = image;
-    IStream* stream = nullptr;
-    if (c.mime != nullptr) {
-      CLSID clsid = ClsidFor(c.mime);
-      stream = NewStream();
-      ASSERT_EQ(GdipSaveImageToStream(image, stream, &clsid, nullptr), Ok);
-      back = Reload(stream);
-      ASSERT_NE(back, nullptr);
-      PixelFormat format = 0;
-      GdipGetImagePixelFormat(back, &format);
-      EXPECT_EQ(format, PixelFormat32bppARGB);
-    }
+    GpImage* image = reinterpret_cast<GpImage*>(BitmapOf(PixelFormat32bppARGB));
+    GpImage* back = Through(image, c.mime);
+    ASSERT_NE(back, nullptr);
+    PixelFormat format = 0;
+    GdipGetImagePixelFormat(back, &format);
+    EXPECT_EQ(format, PixelFormat32bppARGB);
     EXPECT_EQ(Row(back, 1), exact);
     if (back != image) GdipDisposeImage(back);
-    if (stream) stream->Release();
     GdipDisposeImage(image);
   }
 }
@@ -220,6 +223,41 @@ TEST_F(Encoders, PremultipliedBitmapsAndDrawingUsePremultipliedPixels) {
   EXPECT_NEAR(static_cast<int>((got >> 8) & 0xff), 127, 2);
   EXPECT_EQ(got >> 16, 0xffffu);
   GdipDisposeImage(reinterpret_cast<GpImage*>(canvas));
+  GdipDisposeImage(reinterpret_cast<GpImage*>(straight));
+}
+
+// A premultiplied pixel of alpha 6: its straight channels are 1, 2 and 3 times 255 / 6
+// (42.5, 85, 127.5), each rounded to the nearest wherever premultiplied pixels are read back.
+TEST_F(Encoders, LowAlphaPremultipliedPixelsRoundToTheNearestStraightColour) {
+  constexpr ARGB kPremultiplied = 0x06010203u, kStraight = 0x062b5580u;
+  ARGB scan[2] = {kPremultiplied, kPremultiplied};
+  struct Case {
+    const char* name;
+    const char16_t* mime;  // null: read without saving
+  } cases[] = {{"get pixel", nullptr}, {"saved as PNG", u"image/png"}, {"saved as TIFF", u"image/tiff"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(2, 1, 8, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(scan), &bitmap), Ok);
+    GpImage* image = reinterpret_cast<GpImage*>(bitmap);
+    GpImage* back = Through(image, c.mime);
+    ASSERT_NE(back, nullptr);
+    ARGB got = 0;
+    GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(back), 1, 0, &got);
+    EXPECT_EQ(got, kStraight);
+    if (back != image) GdipDisposeImage(back);
+    GdipDisposeImage(image);
+  }
+  // Premultiplied bytes written through a lock become the same straight colour.
+  GpBitmap* straight = BitmapOf(PixelFormat32bppARGB);
+  GpRect first{0, 0, 1, 1};
+  BitmapData data{};
+  ASSERT_EQ(GdipBitmapLockBits(straight, &first, ImageLockModeWrite, PixelFormat32bppPARGB, &data), Ok);
+  *static_cast<ARGB*>(data.Scan0) = kPremultiplied;
+  ASSERT_EQ(GdipBitmapUnlockBits(straight, &data), Ok);
+  ARGB got = 0;
+  GdipBitmapGetPixel(straight, 0, 0, &got);
+  EXPECT_EQ(got, kStraight);
   GdipDisposeImage(reinterpret_cast<GpImage*>(straight));
 }
 

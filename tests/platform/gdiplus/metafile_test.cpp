@@ -218,7 +218,7 @@ TEST_F(Metafiles, RecordRoutineSeesEveryRecordInOrder) {
        {{wmf | 0x020B, 0, 4}, {wmf | 0x020C, 0, 4}, {wmf | 0x02FC, 0, 8}, {wmf | 0x02FA, 0, 10},
         {wmf | 0x012D, 0, 2}, {wmf | 0x012D, 0, 2}, {wmf | 0x041B, 0, 8}, {wmf | 0x02FC, 0, 8},
         {wmf | 0x012D, 0, 2}, {wmf | 0x0324, 0, 14}, {wmf | 0x02FB, 0, 30}, {wmf | 0x012D, 0, 2},
-        {wmf | 0x0102, 0, 2}, {wmf | 0x0521, 0, 8}}},
+        {wmf | 0x0102, 0, 2}, {wmf | 0x0521, 0, 8}, {wmf | 0x0000, 0, 0}}},
   };
   GpGraphics* g = Canvas(100, 50);
   for (Case& c : cases) {
