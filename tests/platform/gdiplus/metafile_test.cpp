@@ -67,6 +67,17 @@ class Metafiles : public ::testing::Test {
     EXPECT_EQ(GdipBitmapGetPixel(bitmap_, x, y, &colour), Ok);
     return colour;
   }
+  // The lengths of the runs of pixels of `colour` and of other colours along row y, left to right.
+  std::vector<int> RunsAlong(int y, int left, int right, ARGB colour) {
+    std::vector<int> runs;
+    bool inked = false;
+    for (int x = left; x < right; ++x) {
+      bool here = At(x, y) == colour;
+      if (runs.empty() || here != inked) runs.push_back(0), inked = here;
+      ++runs.back();
+    }
+    return runs;
+  }
   int InkIn(int left, int top, int right, int bottom) {
     int dark = 0;
     for (int y = top; y < bottom; ++y)
@@ -321,6 +332,31 @@ TEST_F(Metafiles, DrawImagePlaysTheRecords) {
     GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap_));
     graphics_ = nullptr, bitmap_ = nullptr;
   }
+}
+
+TEST_F(Metafiles, UserStyledPensDrawTheirDashes) {
+  struct Case {
+    const char* name;
+    int y;
+    ARGB colour;
+    int dash, gap;
+  } cases[] = {
+      {"cosmetic, in device pixels", 10, 0xff0000ff, 4, 2},
+      {"geometric, in logical units", 30, 0xffff0000, 12, 8},
+  };
+  Canvas(100, 50);
+  GpImage* image = Load(metafile_fixtures::DashedEmf());
+  ASSERT_EQ(GdipDrawImageRectI(graphics_, image, 0, 0, 100, 50), Ok);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // From the line's start: whole dashes and gaps alternate, inked first.
+    std::vector<int> runs = RunsAlong(c.y, 10, 10 + 3 * (c.dash + c.gap), c.colour);
+    std::vector<int> expected;
+    for (int i = 0; i < 3; ++i) expected.push_back(c.dash), expected.push_back(c.gap);
+    EXPECT_EQ(runs, expected);
+    EXPECT_EQ(At(10, c.y), c.colour);
+  }
+  GdipDisposeImage(image);
 }
 
 TEST_F(Metafiles, DrawnUnderATurnedWorldTransform) {
