@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,6 +94,90 @@ TEST_F(Encoders, EverySingleFormatRoundTrips) {
   EXPECT_NE(GdipSaveImageToStream(picture, stream, &unknown, nullptr), Ok);
   stream->Release();
   GdipDisposeImage(picture);
+}
+
+// A width x height bitmap whose pixel i has colour(i).
+GpBitmap* BitmapOfColours(int width, int height, ARGB (*colour)(int)) {
+  GpBitmap* bitmap = nullptr;
+  EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap), Ok);
+  for (int i = 0; i < width * height; ++i) GdipBitmapSetPixel(bitmap, i % width, i / width, colour(i));
+  return bitmap;
+}
+
+std::vector<ARGB> AllPixels(GpImage* image) {
+  UINT width = 0, height = 0;
+  GdipGetImageWidth(image, &width);
+  GdipGetImageHeight(image, &height);
+  std::vector<ARGB> pixels;
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < width; ++x) {
+      ARGB colour = 0;
+      GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(image), static_cast<INT>(x), static_cast<INT>(y), &colour);
+      pixels.push_back(colour);
+    }
+  return pixels;
+}
+
+// Colours off any regular cube, each channel its own odd step.
+ARGB Odd(int i) { return 0xff000000u | (i * 37 + 11) % 256 << 16 | (i * 101 + 3) % 256 << 8 | (i * 29 + 200) % 256; }
+
+TEST_F(Encoders, GifsOfAtMost256ColoursKeepEveryPixel) {
+  struct Case {
+    const char* name;
+    int width, height;
+    ARGB (*colour)(int);
+  } cases[] = {
+      {"16 colours", 8, 4, [](int i) { return Odd(i % 16); }},
+      {"32 colours", 16, 8, [](int i) { return Odd(i % 32); }},
+      {"256 colours", 16, 16, Odd},
+      {"255 colours and transparent", 16, 16, [](int i) { return i == 100 ? 0u : Odd(i % 255); }},
+      {"one colour", 3, 3, [](int) { return 0xff123456u; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GpImage* image = reinterpret_cast<GpImage*>(BitmapOfColours(c.width, c.height, c.colour));
+    const std::vector<ARGB> exact = AllPixels(image);
+    GpImage* once = Through(image, u"image/gif");
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(AllPixels(once), exact);
+    GpImage* twice = Through(once, u"image/gif");  // a GIF saved as GIF again
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(AllPixels(twice), exact);
+    GdipDisposeImage(twice);
+    GdipDisposeImage(once);
+    GdipDisposeImage(image);
+  }
+}
+
+// More colours than a GIF holds: each pixel comes back close to its own colour, far closer
+// than a fixed colour cube brings it, and transparent pixels stay transparent.
+TEST_F(Encoders, GifsOfManyColoursAreQuantisedClosely) {
+  GpImage* image = reinterpret_cast<GpImage*>(BitmapOfColours(64, 64, [](int i) -> ARGB {
+    if (i % 64 < 2) return 0;  // a transparent band down the left edge
+    return 0xff000000u | (i % 64) * 4 << 16 | (i / 64) * 4 << 8 | 0x64;
+  }));
+  const std::vector<ARGB> exact = AllPixels(image);
+  GpImage* back = Through(image, u"image/gif");
+  ASSERT_NE(back, nullptr);
+  const std::vector<ARGB> got = AllPixels(back);
+  ASSERT_EQ(got.size(), exact.size());
+  long total_error = 0;
+  int worst = 0, channels = 0;
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    if (exact[i] == 0) {
+      EXPECT_EQ(got[i] >> 24, 0u) << "pixel " << i;
+      continue;
+    }
+    EXPECT_EQ(got[i] >> 24, 0xffu) << "pixel " << i;
+    for (int shift : {0, 8, 16}) {
+      int error = std::abs(static_cast<int>((got[i] >> shift) & 0xff) - static_cast<int>((exact[i] >> shift) & 0xff));
+      total_error += error, worst = std::max(worst, error), ++channels;
+    }
+  }
+  EXPECT_LT(static_cast<double>(total_error) / channels, 3.5);  // a 6 x 6 x 6 cube: about 9
+  EXPECT_LE(worst, 16);  // the cube: 25
+  GdipDisposeImage(back);
+  GdipDisposeImage(image);
 }
 
 TEST_F(Encoders, MultiPageTiffThroughSaveAdd) {
