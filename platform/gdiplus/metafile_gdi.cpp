@@ -189,11 +189,15 @@ struct GdiRecords::State {
   }
   bool HasPen() const { return (dc.pen.style & 0xf) != kPsNull; }
   // A user style in units of the pen's width, as strokes take dashes: a cosmetic pen is one
-  // device pixel wide, so its pixels are already those units. Solid when nothing is dashed.
+  // device pixel wide, so its pixels are already those units; a geometric pen thinner than
+  // a pixel is stroked a pixel wide, so its logical units are measured against that.
+  // Solid when nothing is dashed.
   std::vector<REAL> UserDashes() const {
     const std::vector<double>& entries = dc.pen.user_style;
     bool geometric = (dc.pen.style & kPsGeometric) && dc.pen.width > 0;
-    double unit = geometric ? dc.pen.width : 1, total = 0;
+    const cairo_matrix_t& to_device = canvas.graphics().world;
+    double pixel = 1 / std::hypot(to_device.xx, to_device.yx);  // in logical units, along x as strokes measure
+    double unit = geometric ? std::max(dc.pen.width, std::isfinite(pixel) ? pixel : 0.0) : 1, total = 0;
     for (double e : entries) total += e;
     if (entries.empty() || !(total > 0) || !std::isfinite(total / unit)) return {};
     // A dash of no length is a dot of the caps alone: kept as the shortest dash a stroke takes.

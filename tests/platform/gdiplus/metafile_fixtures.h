@@ -172,7 +172,8 @@ inline Bytes PathsEmf() {
 // Pens with user styles, under logical units a tenth of a pixel: a cosmetic blue line along
 // y = 10 from x = 10 to 90, dashed 4 pixels on and 2 off (device pixels); a geometric red
 // line 4 pixels wide with flat ends along y = 30 from 10 to 90, dashed 120 logical units
-// (12 pixels) on and 80 (8 pixels) off.
+// (12 pixels) on and 80 (8 pixels) off; a geometric green line half a pixel wide along
+// y = 45, dashed 100 units (10 pixels) on and 100 off.
 inline Bytes DashedEmf() {
   EmfWriter w;
   w.Record(17, Data().u32(8));                                   // SETMAPMODE anisotropic
@@ -186,9 +187,14 @@ inline Bytes DashedEmf() {
   w.Record(37, Data().u32(1));
   w.Record(27, Data().i32(100).i32(100));                        // MOVETOEX
   w.Record(54, Data().i32(900).i32(100));                        // LINETO
+  w.Record(95, Data().u32(3).u32(0).u32(0).u32(0).u32(0)         // EXTCREATEPEN, geometric and thin
+                   .u32(kGeometric | kFlatEnds | kUserStyle).u32(5).u32(0).u32(kGreen).u32(0).u32(2).u32(100).u32(100));
   w.Record(37, Data().u32(2));
   w.Record(27, Data().i32(100).i32(300));
   w.Record(54, Data().i32(900).i32(300));
+  w.Record(37, Data().u32(3));
+  w.Record(27, Data().i32(100).i32(450));
+  w.Record(54, Data().i32(900).i32(450));
   return w.Finish();
 }
 

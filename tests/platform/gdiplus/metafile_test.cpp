@@ -343,6 +343,7 @@ TEST_F(Metafiles, UserStyledPensDrawTheirDashes) {
   } cases[] = {
       {"cosmetic, in device pixels", 10, 0xff0000ff, 4, 2},
       {"geometric, in logical units", 30, 0xffff0000, 12, 8},
+      {"geometric, thinner than a pixel", 45, 0xff00ff00, 10, 10},
   };
   Canvas(100, 50);
   GpImage* image = Load(metafile_fixtures::DashedEmf());
