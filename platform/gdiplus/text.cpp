@@ -82,7 +82,6 @@ struct CachedGlyph {
 // fonts of the same size that give it the characters its face lacks.
 struct CachedFont {
   ~CachedFont() {
-    fallbacks.clear();
     cairo_scaled_font_destroy(scaled);
     cairo_font_options_destroy(options);
   }
