@@ -133,7 +133,7 @@ inline bool AwaitPicture(x_test::XServer& x, int width, int height, const Probe&
   while (std::chrono::steady_clock::now() < end) {
     if (!window.viewable) window = x.ViewableOfSize(width, height);
     if (window.viewable && ProbeWindow(x, window) == painted) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return false;
 }
