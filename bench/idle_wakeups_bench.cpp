@@ -17,9 +17,9 @@ using bench_support::Process;
 constexpr int kWidth = 633;
 constexpr int kHeight = 442;
 
+// The time shown is the window watched; the figure is the counter.
 void Report(benchmark::State& state, double per_second) {
-  for (auto _ : state) {
-  }
+  for (auto _ : state) state.SetIterationTime(bench_support::IdleSeconds());
   state.counters["wakeups_per_s"] = per_second;
 }
 
@@ -41,7 +41,7 @@ void BM_IdleHeadless(benchmark::State& state) {
   close(commands[1]);
   Report(state, per_second);
 }
-BENCHMARK(BM_IdleHeadless)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_IdleHeadless)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The real program on X, left alone once its window shows; `open_chooser` clicks the skin button first.
 double IdleOnX(benchmark::State& state, bool open_chooser) {
@@ -73,10 +73,10 @@ double IdleOnX(benchmark::State& state, bool open_chooser) {
 }
 
 void BM_IdleOnX(benchmark::State& state) { Report(state, IdleOnX(state, false)); }
-BENCHMARK(BM_IdleOnX)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_IdleOnX)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_IdleOnXChooserOpen(benchmark::State& state) { Report(state, IdleOnX(state, true)); }
-BENCHMARK(BM_IdleOnXChooserOpen)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_IdleOnXChooserOpen)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_IdleMinimalSdlProgram(benchmark::State& state) {
   x_test::XServer x;
@@ -86,6 +86,6 @@ void BM_IdleMinimalSdlProgram(benchmark::State& state) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   Report(state, bench_support::WakeUpsPerSecond(minimal.pid(), bench_support::IdleSeconds()));
 }
-BENCHMARK(BM_IdleMinimalSdlProgram)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_IdleMinimalSdlProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
