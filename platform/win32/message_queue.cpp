@@ -60,6 +60,7 @@ struct Queue {
   std::mutex mutex;
   Waker waker;
   std::deque<MSG> posted;
+  std::uint64_t posts = 0;  // posts and quits so far, from any thread
   bool quit = false;
   int quit_code = 0;
   std::vector<Timer> timers;
@@ -193,10 +194,18 @@ int Sooner(int a_ms, int b_ms) {
   return std::min(a_ms, b_ms);
 }
 
+std::uint64_t PostsSoFar() {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return q.posts;
+}
+
 // Sleeps until work may have come: input from the display, a post from any thread, the nearest
-// timer, or `max_ms` (-1: no limit). `filtered`: the caller wants only some messages, so what is
-// posted already may not be for it; it then sleeps until something new arrives.
-void WaitForWork(int max_ms, bool filtered = false) {
+// timer, or `max_ms` (-1: no limit). `filtered_since`: the caller wants only some messages, so
+// what is posted already may not be for it; it sleeps until something is posted after the
+// count it saw when it last looked.
+void WaitForWork(int max_ms, const std::uint64_t* filtered_since = nullptr) {
+  const bool filtered = filtered_since != nullptr;
   display::Display& screen = display::CurrentDisplay();
   screen.Present();
   screen.PollInput(0);
@@ -204,9 +213,9 @@ void WaitForWork(int max_ms, bool filtered = false) {
   if (InputPending()) return;
   Queue& q = queue();
   q.waker.Drain();  // a post from here on ends the wait below
-  if (!filtered) {
+  {
     std::lock_guard<std::mutex> lock(q.mutex);
-    if (!q.posted.empty() || q.quit) return;
+    if (filtered ? q.posts != *filtered_since : !q.posted.empty() || q.quit) return;
   }
   int timeout = Sooner(max_ms, MsUntilNextTimer());
   // A due timer that the filter does not want: look again a little later rather than spin.
@@ -365,6 +374,7 @@ BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   {
     std::lock_guard<std::mutex> lock(q.mutex);
     q.posted.push_back(posted);
+    ++q.posts;
   }
   q.waker.Wake();
   return TRUE;
@@ -376,6 +386,7 @@ void WINAPI PostQuitMessage(int exit_code) {
     std::lock_guard<std::mutex> lock(q.mutex);
     q.quit = true;
     q.quit_code = exit_code;
+    ++q.posts;
   }
   q.waker.Wake();
 }
@@ -392,13 +403,15 @@ BOOL WINAPI PeekMessageA(LPMSG out, HWND hwnd, UINT min, UINT max, UINT remove) 
 BOOL WINAPI GetMessageA(LPMSG out, HWND hwnd, UINT min, UINT max) {
   if (!out) return -1;
   if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !FindWindowRecord(hwnd)) return -1;
+  const bool filtered = hwnd != nullptr || min != 0 || max != 0;
   for (;;) {
+    const std::uint64_t seen = PostsSoFar();
     if (Retrieve(out, hwnd, min, max, true)) {
       Stamp(out);
       queue().last = *out;
       return out->message == WM_QUIT ? FALSE : TRUE;
     }
-    WaitForWork(-1, hwnd != nullptr || min != 0 || max != 0);
+    WaitForWork(-1, filtered ? &seen : nullptr);
   }
 }
 
