@@ -1,6 +1,7 @@
 // One borderless SDL window per visible top-level window, and SDL input fed back in.
 #include <SDL.h>
 #include <SDL_shape.h>
+#include <poll.h>
 
 #include <chrono>
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "platform/display/display.h"
 #include "platform/display/headless_display.h"
+#include "platform/display/sdl_connection.h"
 #include "platform/win32/input.h"
 #include "platform/win32/surface.h"
 #include "platform/win32/window_tree.h"
@@ -59,6 +61,11 @@ class SdlDisplay : public Display {
     // A click that activates a window is a click on it: SDL would otherwise drop a press that
     // it reads within a few milliseconds of the window gaining focus, as a busy program does.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // X's own grab from press to release already keeps the pointer on the pressed window; SDL's
+    // extra grab goes to the window with the keyboard, which may be another (an open popup).
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // A query utility left open must not keep the screen awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (why_not) *why_not = std::string("SDL video could not start: ") + SDL_GetError();
       return false;
@@ -84,27 +91,9 @@ class SdlDisplay : public Display {
   int ScreenWidth() const override { return width_; }
   int ScreenHeight() const override { return height_; }
 
-  // Every window is made shapeable from the start, so a region set before or after the first
-  // show needs no second window; where shapes are not supported it is a plain window.
-  void WindowCreated(HWND hwnd) override {
-    win32::Window* window = win32::FindWindowRecord(hwnd);
-    if (!window || windows_.count(hwnd)) return;
-    const std::string title = codepage::GbkToUtf8(window->text);
-    int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
-    bool shaped = true;
-    SDL_Window* sdl = SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!sdl) {
-      shaped = false;
-      sdl = SDL_CreateWindow(title.c_str(), window->rect.left, window->rect.top, w, h,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    }
-    if (!sdl) return;
-    Entry& entry = windows_[hwnd];
-    entry.sdl = sdl;
-    entry.shaped = shaped;
-    Place(*window, entry);
-  }
+  // The SDL window is made at the first show: the pages become child windows a moment after
+  // they are created and never need one.
+  void WindowCreated(HWND) override {}
 
   void WindowDestroyed(HWND hwnd) override {
     auto it = windows_.find(hwnd);
@@ -120,11 +109,12 @@ class SdlDisplay : public Display {
   void WindowShown(HWND hwnd, bool visible) override {
     Entry* entry = Find(hwnd);
     win32::Window* window = win32::FindWindowRecord(hwnd);
-    if (!entry || !window) return;
+    if (!window) return;
     if (!visible) {
-      SDL_HideWindow(entry->sdl);
+      if (entry) SDL_HideWindow(entry->sdl);
       return;
     }
+    if (!entry && !(entry = Make(hwnd, *window))) return;
     Place(*window, *entry);
     SDL_ShowWindow(entry->sdl);
     entry->dirty = true;
@@ -142,6 +132,11 @@ class SdlDisplay : public Display {
     Entry* entry = Find(hwnd);
     win32::Window* window = win32::FindWindowRecord(hwnd);
     if (!entry || !window) return;
+    // Only a window made shapeable can take a shape: one that gains its first region is made anew.
+    if (window->window_region && !entry->shaped && shapes_work_) {
+      Remake(hwnd, *window);
+      return;
+    }
     entry->shape_stale = true;
     Place(*window, *entry);
     entry->dirty = true;
@@ -149,7 +144,14 @@ class SdlDisplay : public Display {
 
   bool ShownWindow(HWND hwnd, RECT* screen_rect, bool* visible) const override {
     auto it = windows_.find(hwnd);
-    if (it == windows_.end()) return false;
+    if (it == windows_.end()) {
+      // A top-level window never shown yet has no SDL window: it is where the window system says, unseen.
+      const win32::Window* window = win32::FindWindowRecord(hwnd);
+      if (!window || window->parent) return false;
+      if (screen_rect) *screen_rect = window->rect;
+      if (visible) *visible = false;
+      return true;
+    }
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(it->second.sdl, &x, &y);
     SDL_GetWindowSize(it->second.sdl, &w, &h);
@@ -209,21 +211,33 @@ class SdlDisplay : public Display {
   }
 
   void PollInput(int timeout_ms) override {
+    if (timeout_ms > 0) {
+      WaitForInput(timeout_ms, -1);
+      return;
+    }
     // An empty poll costs microseconds; a busy loop that polls without waiting asks SDL at most
     // once a millisecond until input arrives again.
-    const auto now = std::chrono::steady_clock::now();
-    if (timeout_ms <= 0 && !last_poll_had_input_ && now - last_poll_ < std::chrono::milliseconds(1)) return;
-    last_poll_ = now;
-    SDL_Event event;
-    bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) : SDL_PollEvent(&event);
-    last_poll_had_input_ = got;
-    while (got) {
-      Handle(event);
-      got = SDL_PollEvent(&event);
-    }
-    FollowSystemMoves();
+    if (!last_poll_had_input_ && std::chrono::steady_clock::now() - last_poll_ < std::chrono::milliseconds(1)) return;
+    ReadEvents();
   }
 
+  // Sleeps in poll() on the X connection itself: SDL's own waits look again every few milliseconds.
+  void WaitForInput(int timeout_ms, int wake_fd) override {
+    if (ReadEvents()) return;
+    // Handling input may have read more events off the connection into the client's queue,
+    // where poll() cannot see them: one more pump takes them in.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      ReadEvents();
+      return;
+    }
+    if (connection_fd_ < 0 && !windows_.empty()) connection_fd_ = SdlConnectionFd(windows_.begin()->second.sdl);
+    // A video driver whose connection is unknown is looked at every 10 ms instead.
+    if (connection_fd_ < 0 && !windows_.empty() && (timeout_ms < 0 || timeout_ms > 10)) timeout_ms = 10;
+    pollfd sources[2] = {{wake_fd, POLLIN, 0}, {connection_fd_, POLLIN, 0}};  // poll skips a negative fd
+    poll(sources, 2, timeout_ms);
+    ReadEvents();
+  }
   bool HasDesktopClipboard() const override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
   void SetClipboardText(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
@@ -254,14 +268,62 @@ class SdlDisplay : public Display {
  private:
   std::chrono::steady_clock::time_point last_poll_{};
   bool last_poll_had_input_ = false;
+  int connection_fd_ = -1;
+  bool shapes_work_ = true;  // false once the server refused a shapeable window
 
   struct Entry {
     SDL_Window* sdl = nullptr;
     bool dirty = true;
-    bool shaped = false;       // made as a shapeable window
+    bool shaped = false;       // made as a shapeable window (the window had a region)
     bool shape_stale = true;   // the window's region (or its size) changed since the last shape
     bool moved_by_system = false;  // the window manager reported a move since the last poll
   };
+
+  // Handles what SDL has queued; false when there was nothing.
+  bool ReadEvents() {
+    last_poll_ = std::chrono::steady_clock::now();
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+      Handle(event);
+      any = true;
+    }
+    last_poll_had_input_ = any;
+    FollowSystemMoves();
+    return any;
+  }
+
+  // The window's SDL window, made shapeable only when the window has a region; a plain
+  // window where shapes are not supported.
+  Entry* Make(HWND hwnd, const win32::Window& window) {
+    const std::string title = codepage::GbkToUtf8(window.text);
+    int w = std::max(1, win32::ClientWidth(window)), h = std::max(1, win32::ClientHeight(window));
+    const bool wants_shape = window.window_region && shapes_work_;
+    SDL_Window* sdl = nullptr;
+    if (wants_shape) {
+      sdl = SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+      shapes_work_ = sdl != nullptr;
+    }
+    if (!sdl)
+      sdl = SDL_CreateWindow(title.c_str(), window.rect.left, window.rect.top, w, h,
+                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!sdl) return nullptr;
+    Entry& entry = windows_[hwnd];
+    entry.sdl = sdl;
+    entry.shaped = wants_shape && shapes_work_;
+    Place(window, entry);
+    return &entry;
+  }
+
+  // A window whose SDL window cannot show its region: a shapeable one takes its place.
+  void Remake(HWND hwnd, const win32::Window& window) {
+    const bool shown = (window.style & WS_VISIBLE) != 0;
+    WindowDestroyed(hwnd);
+    if (!shown) return;  // the next show makes it
+    WindowShown(hwnd, true);
+    if (hwnd == GetActiveWindow()) WindowActivated(hwnd);
+  }
 
   // Brings the SDL window to where and how the window system has it: size, shape, then the
   // position last, since resizing a shaped window parks it off screen until it is placed.
