@@ -58,8 +58,9 @@ void RegexFindAll(const Text& pattern, const Text& text, List<Text>& result, Opt
   RegexObject expression;
   expression.Compile(pattern);
   const bool group_only = mode.Or(0) == 1;
-  for (const RegexMatch& match : expression.FindAll(text)) {
+  // Taken as they are found: a long list of places never stands as matches and items at once.
+  expression.ForEachMatch(text, [&](const RegexMatch& match) {
     result.Append(group_only ? match.Group(1) : match.Whole());
     ProcessPendingMessages();
-  }
+  });
 }
