@@ -399,7 +399,6 @@ std::shared_ptr<DocumentState> LoadDocumentState(std::string_view bytes, const H
 std::shared_ptr<DocumentState> LoadDocumentState(DecodedPage page, const HttpFacts& facts) {
   auto state = std::make_shared<DocumentState>();
   state->tree = ParseDocument(page.utf8);
-  page.utf8 = std::string();  // the tree holds copies of what it needs
   state->charset = page.charset;
   state->url = facts.url;
   state->last_modified = DocumentDate(facts.last_modified);

@@ -40,15 +40,21 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 int TextLength(const Text& text) { return static_cast<int>(text.size()); }
 
-int TextFind(const Text& text, const Text& what, int from, bool ignore_case) {
-  return TextSearch(what, ignore_case).FindIn(text, from);
-}
+namespace {
 
-int TextSearch::FindIn(const Text& text, int from) const {
+int FindFromPosition(const Text& text, const runtime::MarkerSearch& search, int from) {
   const std::size_t start = from < 1 ? 0 : static_cast<std::size_t>(from - 1);
-  const std::size_t hit = search_.FindIn(text, start);
+  const std::size_t hit = search.FindIn(text, start);
   return hit == runtime::kNoMatch ? -1 : static_cast<int>(hit + 1);
 }
+
+}  // namespace
+
+int TextFind(const Text& text, const Text& what, int from, bool ignore_case) {
+  return FindFromPosition(text, runtime::MarkerSearch(what, ignore_case), from);
+}
+
+int TextSearch::FindIn(const Text& text, int from) const { return FindFromPosition(text, search_, from); }
 
 TextOccurrences::TextOccurrences(const TextSearch& search, const Text& text, int step)
     : search_(search), text_(text), step_(step < 1 ? 1 : static_cast<std::size_t>(step)) {}
