@@ -26,6 +26,7 @@
 #include "app/train_page.h"
 #include "bench/program_loaded.h"
 #include "platform/runtime/gbk.h"
+#include "platform/runtime/runtime.h"
 
 extern char** environ;
 
@@ -43,16 +44,19 @@ Text TimetablePage(long size) {
       "<table class=\"shike\" cellpadding=\"0\" cellspacing=\"0\">\n");
   const Text tail = GBK("</table>\n<div class=\"tip\">以上信息仅供参考。</div>\n</body></html>\n");
   Text page = head;
+  const Text kind_cell = GBK("</a><strong><br>高速动车</strong></strong></td>\n");
+  const Text other_cells = GBK(
+      "  <td><a href=\"/zhan/x/\"><img src=\"/images/ico01.gif\">北京南</a> <br><a href=\"/zhan/y/\">"
+      "<img src=\"/images/ico02.gif\">上海虹桥</a></td>\n"
+      "  <td><span class=\"fashi\">09:00</span></td>\n"
+      "  <td><span class=\"daoshi\">13:48</span><br>当日到达</td>\n"
+      "  <td><span>4小时48分<span><br>1318公里</span></span></td>\n</tr>\n");
   for (int n = 1; static_cast<long>(page.size() + tail.size()) < size; ++n) {
-    const Text number = "G" + std::to_string(n);
-    page += "<tr class=\"evens\" train=\"" + number +
-            "\" onmouseover=\"this.className='over'\" onmouseout=\"this.className='evens'\">\n"
-            "  <td><strong><a href=\"/checi/" + number + "/\">" + number + GBK("</a><strong><br>高速动车</strong></strong></td>\n") +
-            GBK("  <td><a href=\"/zhan/x/\"><img src=\"/images/ico01.gif\">北京南</a> <br><a href=\"/zhan/y/\">"
-                "<img src=\"/images/ico02.gif\">上海虹桥</a></td>\n"
-                "  <td><span class=\"fashi\">09:00</span></td>\n"
-                "  <td><span class=\"daoshi\">13:48</span><br>当日到达</td>\n"
-                "  <td><span>4小时48分<span><br>1318公里</span></span></td>\n</tr>\n");
+    const std::string number = std::to_string(n);
+    page.append("<tr class=\"evens\" train=\"G").append(number);
+    page.append("\" onmouseover=\"this.className='over'\" onmouseout=\"this.className='evens'\">\n");
+    page.append("  <td><strong><a href=\"/checi/G").append(number).append("/\">G").append(number);
+    page.append(kind_cell).append(other_cells);
   }
   return page + tail;
 }
@@ -167,6 +171,12 @@ void RunLookup(Lookup lookup, const std::string& url) {
   else QueryAreaCode(url);
 }
 
+// What the lookup showed: the rows of the train list, or the bytes of the place list.
+int Shown(Lookup lookup) {
+  if (lookup == Lookup::train) return ListRowCount(ControlRef{"TrainPage", GBK("超级列表框1")});
+  return static_cast<int>(GetText(ControlRef{"LandlinePage", GBK("编辑框3")}).size());
+}
+
 void BM_Lookup(benchmark::State& state, Lookup lookup) {
   if (Base() == "http://127.0.0.1:0") {
     state.SkipWithError("the stand-in services did not start");
@@ -186,6 +196,10 @@ void BM_Lookup(benchmark::State& state, Lookup lookup) {
   RunLookup(lookup, url);
   const double peak = StatusBytes("VmHWM") - idle;
   const double held = StatusBytes("VmRSS") - idle;
+  if (Shown(lookup) < 2) {
+    state.SkipWithError("the lookup showed nothing: the page was not read");
+    return;
+  }
   double lookup_seconds = 0, curl_seconds = 0;
   for (auto _ : state) {
     auto began = std::chrono::steady_clock::now();
