@@ -77,7 +77,9 @@ void QueryAreaCode(const Text& url) {
     return;
   }
   *AreaWords = TextSplit(AreaCodeDocument->DivText(1), " ");
-  SetText(Control("标签3"), "[" + AreaCode() + GBK("]属于") + AreaWord(1) + GBK("的区号"));
+  Text caption = "[";
+  caption += AreaCode() + GBK("]属于") + AreaWord(1) + GBK("的区号");
+  SetText(Control("标签3"), caption);
   FormatPlaceList(AreaWord(2));
 }
 

@@ -209,22 +209,53 @@ __attribute__((target("avx2"))) std::size_t ScanAvx2(const char* text, std::size
                    : ScanAvx2With<false>(text, size, from, plan, found);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) std::size_t CompressVbmi2(const char* in, std::size_t size,
-                                                                                 char removed, char* out) {
-  const __m512i pattern = _mm512_set1_epi8(removed);
+// Copies the bytes from `from` on that are not part of a removed pair (a first byte followed
+// by the second), one at a time; `inside_pair` says the byte at `from` ends a pair.
+std::size_t CopyTailWithout(const char* in, std::size_t size, std::size_t from, std::string_view removed,
+                            bool inside_pair, char* out) {
   char* const start = out;
+  for (std::size_t i = from; i < size; ++i) {
+    if (inside_pair) {
+      inside_pair = false;
+      continue;
+    }
+    if (in[i] == removed[0] && (removed.size() == 1 || (i + 1 < size && in[i + 1] == removed[1]))) {
+      inside_pair = removed.size() == 2;
+      continue;
+    }
+    *out++ = in[i];
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+// 64 bytes per step: the kept ones are compressed into place in one instruction. A pair is
+// found where its first byte stands before its second, across steps too.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) std::size_t CompressVbmi2(const char* in, std::size_t size,
+                                                                                 std::string_view removed,
+                                                                                 char* out) {
+  const bool pair = removed.size() == 2;
+  const __m512i first = _mm512_set1_epi8(removed[0]);
+  const __m512i second = _mm512_set1_epi8(pair ? removed[1] : removed[0]);
+  char* const start = out;
+  std::uint64_t carried = 0;  // bit 0 set: this step's first byte ends a pair begun before it
   std::size_t i = 0;
-  for (; i + 64 <= size; i += 64) {
+  // One byte past each step is looked at, for a pair that straddles it.
+  for (; i + 64 < size; i += 64) {
     const __m512i bytes = _mm512_loadu_si512(in + i);
-    const __mmask64 kept = _mm512_cmpneq_epi8_mask(bytes, pattern);
+    std::uint64_t removed_bits = _mm512_cmpeq_epi8_mask(bytes, first);
+    if (pair) {
+      const std::uint64_t seconds = _mm512_cmpeq_epi8_mask(bytes, second) >> 1 |
+                                    static_cast<std::uint64_t>(in[i + 64] == removed[1]) << 63;
+      const std::uint64_t pairs = removed_bits & seconds;
+      removed_bits = pairs | pairs << 1 | carried;
+      carried = pairs >> 63;
+    }
+    const __mmask64 kept = ~removed_bits;
     // Never past the text's own room: at most i bytes are written before this step.
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, bytes));
     out += __builtin_popcountll(kept);
   }
-  for (; i < size; ++i) {
-    *out = in[i];
-    out += in[i] != removed;
-  }
+  out += CopyTailWithout(in, size, i, removed, carried != 0, out);
   return static_cast<std::size_t>(out - start);
 }
 
@@ -257,35 +288,38 @@ Scan PickScan(ScanKind widest) {
   return ScanPortable;
 }
 
-// Eight bytes at a time: a word without the byte is copied whole.
-std::size_t CompressWords(const char* in, std::size_t size, char removed, char* out) {
+// Eight bytes at a time: a word without the (first) byte is copied whole.
+std::size_t CompressWords(const char* in, std::size_t size, std::string_view removed, char* out) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(removed);
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(removed[0]);
   char* const start = out;
   std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
+  for (; i + 8 < size; i += 8) {
     std::uint64_t word;
     memcpy(&word, in + i, 8);
     const std::uint64_t x = word ^ pattern;
-    if (((x - kOnes) & ~x & kHighs) == 0) {  // no byte of the word is the removed one
+    if (((x - kOnes) & ~x & kHighs) == 0) {  // no byte of the word begins a removed sequence
       memcpy(out, &word, 8);
       out += 8;
       continue;
     }
-    for (std::size_t k = i; k < i + 8; ++k) {
-      *out = in[k];
-      out += in[k] != removed;
+    // A pair may run into the next word: copy from here one at a time up to where none can.
+    std::size_t k = i;
+    for (; k < i + 8; ++k) {
+      if (in[k] == removed[0] && (removed.size() == 1 || in[k + 1] == removed[1])) {
+        k += removed.size() - 1;
+        continue;
+      }
+      *out++ = in[k];
     }
+    i = k - 8;  // k is i + 8, or i + 9 after a pair that ended in the next word
   }
-  for (; i < size; ++i) {
-    *out = in[i];
-    out += in[i] != removed;
-  }
+  out += CopyTailWithout(in, size, i, removed, false, out);
   return static_cast<std::size_t>(out - start);
 }
 
-using Compress = std::size_t (*)(const char* in, std::size_t size, char removed, char* out);
+using Compress = std::size_t (*)(const char* in, std::size_t size, std::string_view removed, char* out);
 
 Compress PickCompress(ScanKind widest) {
 #if defined(__x86_64__)
@@ -372,7 +406,7 @@ void UseScans(ScanKind widest) {
   ChosenCompress() = PickCompress(widest);
 }
 
-std::size_t CopyWithoutByte(std::string_view text, char removed, char* out) {
+std::size_t CopyWithout(std::string_view text, std::string_view removed, char* out) {
   return ChosenCompress()(text.data(), text.size(), removed, out);
 }
 

@@ -50,9 +50,10 @@ class MarkerSearch {
   Plan plan_;
 };
 
-// Copies `text` without any `removed` byte to `out`, which has room for the whole text; the
-// count of bytes written.
-std::size_t CopyWithoutByte(std::string_view text, char removed, char* out);
+// Copies `text` to `out`, which has room for the whole text, without any occurrence of
+// `removed`: one byte, or two different bytes (so occurrences cannot overlap). Gives the count
+// of bytes written.
+std::size_t CopyWithout(std::string_view text, std::string_view removed, char* out);
 
 // For tests of the narrower scans: use at most this kind from now on (as far as the
 // processor has it).

@@ -99,10 +99,11 @@ Text TextReplaceAll(const Text& text, const Text& what, const Text& replacement,
   const runtime::MarkerSearch search(what, ignore_case);
   std::size_t hit = FindFrom(text, search, 0);
   if (hit == Text::npos) return text;
-  if (what.size() == 1 && replacement.empty() && !ignore_case) {
-    // Removing one byte (quotes, commas): no search per hit at all.
+  const bool short_removal = what.size() == 1 || (what.size() == 2 && what[0] != what[1]);
+  if (short_removal && replacement.empty() && !ignore_case) {
+    // Removing quotes, commas or line breaks: no search per hit at all.
     Text result(text.size(), '\0');
-    result.resize(runtime::CopyWithoutByte(text, what[0], result.data()));
+    result.resize(runtime::CopyWithout(text, what, result.data()));
     return result;
   }
   if (replacement.size() <= what.size()) {

@@ -101,17 +101,35 @@ TEST_P(EachScan, BatchesGiveEveryOccurrenceAtTheirStep) {
   }
 }
 
-TEST_P(EachScan, CopyWithoutByteAgreesWithANaiveCopyAtEveryPlaceInSeveralVectors) {
-  for (std::size_t length : {0, 1, 63, 64, 65, 127, 128, 200}) {
-    for (std::size_t at = 0; at <= length; at += length > 70 ? 7 : 1) {
-      std::string text;
-      for (std::size_t i = 0; i < length; ++i) text += i == at || i % 11 == 3 ? '"' : i % 2 ? '\xA2' : 'x';
-      std::string expected;
-      for (char c : text)
-        if (c != '"') expected += c;
-      std::string out(text.size(), '\0');
-      out.resize(runtime::CopyWithoutByte(text, '"', out.data()));
-      EXPECT_EQ(out, expected) << length << " " << at;
+// Left to right, each occurrence taken out whole.
+std::string NaiveRemove(const std::string& text, const std::string& removed) {
+  std::string kept;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, removed.size(), removed) == 0) {
+      i += removed.size();
+      continue;
+    }
+    kept += text[i++];
+  }
+  return kept;
+}
+
+TEST_P(EachScan, CopyWithoutAgreesWithANaiveCopyAtEveryPlaceInSeveralVectors) {
+  // The sequence at each place of texts up to a few vectors long, across word and vector
+  // edges, beside lone halves of a pair, pairs run together and bytes differing only in the
+  // high bit.
+  for (const std::string removed : {"\"", "\r\n"}) {
+    for (std::size_t length : {0, 1, 2, 7, 8, 9, 63, 64, 65, 127, 128, 129, 200}) {
+      for (std::size_t at = 0; at <= length; at += length > 70 ? 5 : 1) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+          const char* fill[] = {"x", "\xA2", "\r", "\n", "\"", "\r\n"};
+          text += i == at ? removed : fill[(i * 7 + at) % 6];
+        }
+        std::string out(text.size(), '\0');
+        out.resize(runtime::CopyWithout(text, removed, out.data()));
+        ASSERT_EQ(out, NaiveRemove(text, removed)) << length << " " << at;
+      }
     }
   }
 }
