@@ -1,22 +1,19 @@
 #include "platform/net/http_core.h"
 
-#include <curl/curl.h>
+#include "platform/net/curl_library.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace net {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void InitialiseCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Called only where a handle exists, so libcurl is open.
+const CurlLibrary& Api() { return *Curl(); }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -48,13 +45,13 @@ std::string CurlHeaderLine(const std::string& line) {
 }
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Api().slist_free_all(list); }
 };
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { Api().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  void operator()(CURLM* multi) const { Api().multi_cleanup(multi); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -81,7 +78,7 @@ std::string EscapeUrl(const std::string& url) {
 Slist BuildHeaderList(const HttpCoreRequest& request) {
   curl_slist* list = nullptr;
   auto append = [&list](const std::string& line) {
-    curl_slist* grown = curl_slist_append(list, line.c_str());
+    curl_slist* grown = Api().slist_append(list, line.c_str());
     if (grown != nullptr) list = grown;
   };
   for (const std::string& line : request.header_lines) {
@@ -155,18 +152,18 @@ long CountedMs(const State& state) {
 // The absolute address a Location names, taken relative to the address that gave it;
 // empty unless it is an http:// or https:// address.
 std::string ResolveLocation(const std::string& base, const std::string& location) {
-  std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl_url(), curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return std::string();
-  if (curl_url_set(url.get(), CURLUPART_URL, EscapeUrl(location).c_str(), 0) != CURLUE_OK) return std::string();
+  std::unique_ptr<CURLU, void (*)(CURLU*)> url(Api().url(), Api().url_cleanup);
+  if (!url || Api().url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return std::string();
+  if (Api().url_set(url.get(), CURLUPART_URL, EscapeUrl(location).c_str(), 0) != CURLUE_OK) return std::string();
   char* scheme = nullptr;
   char* resolved = nullptr;
   std::string result;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-      curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) == CURLUE_OK &&
+  if (Api().url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      Api().url_get(url.get(), CURLUPART_URL, &resolved, 0) == CURLUE_OK &&
       (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0))
     result = resolved;
-  curl_free(scheme);
-  curl_free(resolved);
+  Api().free(scheme);
+  Api().free(resolved);
   return result;
 }
 
@@ -237,30 +234,30 @@ int OnProgress(void* context, curl_off_t, curl_off_t down, curl_off_t up_total, 
 
 void SetMethodAndBody(CURL* easy, const HttpCoreRequest& request) {
   if (request.send_body) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    if (request.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    Api().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    Api().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    if (request.method != "POST") Api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     return;
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  if (request.method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  if (request.method != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  Api().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  if (request.method == "HEAD") Api().easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  if (request.method != "GET") Api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 }
 
 void SetConnection(CURL* easy, const std::string& url, const HttpCoreRequest& request, const std::string& proxy_url) {
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  Api().easy_setopt(easy, CURLOPT_URL, url.c_str());
   // Only the web: a URL cannot make the layer read files or speak other protocols.
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Api().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  Api().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // Redirects are followed here, not by curl, which would repeat the caller's header lines
   // (a Content-Length among them) on the GET that a 302 turns a POST into.
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy_url.c_str());
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.timeouts.connect_ms);
-  if (!request.user_agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.user_agent.c_str());
+  Api().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  Api().easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+  Api().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  Api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  Api().easy_setopt(easy, CURLOPT_PROXY, proxy_url.c_str());
+  Api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.timeouts.connect_ms);
+  if (!request.user_agent.empty()) Api().easy_setopt(easy, CURLOPT_USERAGENT, request.user_agent.c_str());
 }
 
 // Runs the transfer until `ready` holds or the transfer ends.
@@ -269,15 +266,15 @@ void Pump(State& state, Ready ready) {
   state.last_activity = Clock::now();  // a pause of the reader is not a silent server
   while (!state.done && !ready()) {
     int running = 0;
-    curl_multi_perform(state.multi.get(), &running);
+    Api().multi_perform(state.multi.get(), &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(state.multi.get(), &queued)) {
+    while (CURLMsg* message = Api().multi_info_read(state.multi.get(), &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       state.done = true;
       state.result = message->data.result;
     }
     if (state.done || ready()) break;
-    curl_multi_poll(state.multi.get(), nullptr, 0, 50, nullptr);
+    Api().multi_poll(state.multi.get(), nullptr, 0, 50, nullptr);
   }
 }
 
@@ -341,19 +338,19 @@ void Configure(State& state) {
   CURL* easy = state.easy.get();
   SetConnection(easy, state.url, state.request, state.proxy_url);
   SetMethodAndBody(easy, state.request);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, state.headers.get());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+  Api().easy_setopt(easy, CURLOPT_HTTPHEADER, state.headers.get());
+  Api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+  Api().easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+  Api().easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+  Api().easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+  Api().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  Api().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  Api().easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
 }
 
 // Leaves the redirect's transfer and sets up the request it points to.
 bool FollowRedirect(State& state) {
-  curl_multi_remove_handle(state.multi.get(), state.easy.get());
+  Api().multi_remove_handle(state.multi.get(), state.easy.get());
   const std::string target = state.redirect_url;
   RedirectRequest(state.request, state.status, state.url, target);
   state.redirect_url.clear();
@@ -363,20 +360,21 @@ bool FollowRedirect(State& state) {
   state.status_text.clear();
   state.last_down = state.last_up = 0;
   state.result = CURLE_OK;
-  curl_easy_reset(state.easy.get());
+  Api().easy_reset(state.easy.get());
   Configure(state);
-  return curl_multi_add_handle(state.multi.get(), state.easy.get()) == CURLM_OK;
+  return Api().multi_add_handle(state.multi.get(), state.easy.get()) == CURLM_OK;
 }
 
 }  // namespace
 
 HttpStream::HttpStream(HttpCoreRequest request) : state_(std::make_unique<State>()) {
-  InitialiseCurlOnce();
   State& state = *state_;
   state.request = std::move(request);
   state.proxy_url = state.request.proxy.empty() ? std::string() : "http://" + state.request.proxy;
-  state.multi.reset(curl_multi_init());
-  state.easy.reset(curl_easy_init());
+  if (Curl() != nullptr) {
+    state.multi.reset(Api().multi_init());
+    state.easy.reset(Api().easy_init());
+  }
   if (!state.multi || !state.easy) {
     state.done = true;
     state.result = CURLE_FAILED_INIT;
@@ -386,14 +384,14 @@ HttpStream::HttpStream(HttpCoreRequest request) : state_(std::make_unique<State>
 }
 
 HttpStream::~HttpStream() {
-  if (state_->multi && state_->easy) curl_multi_remove_handle(state_->multi.get(), state_->easy.get());
+  if (state_->multi && state_->easy) Api().multi_remove_handle(state_->multi.get(), state_->easy.get());
 }
 
 bool HttpStream::Start() {
   State& state = *state_;
   if (state.done) return false;
   CountedCall counted(state);
-  if (curl_multi_add_handle(state.multi.get(), state.easy.get()) != CURLM_OK) {
+  if (Api().multi_add_handle(state.multi.get(), state.easy.get()) != CURLM_OK) {
     state.done = true;
     state.result = CURLE_FAILED_INIT;
     return false;
