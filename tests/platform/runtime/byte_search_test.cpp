@@ -63,8 +63,9 @@ TEST_P(EachScan, FindAgreesWithANaiveScanOnLongTexts) {
     for (const std::string& marker : markers) {
       const MarkerSearch search(marker, fold);
       for (const std::string& text : LongTexts(marker)) {
-        for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{64}, text.size() - marker.size(),
-                                 text.size()}) {
+        // Searches that begin off a vector edge too.
+        for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{37}, std::size_t{64}, std::size_t{101},
+                                 text.size() - marker.size(), text.size()}) {
           ASSERT_EQ(search.FindIn(text, from), NaiveFind(text, marker, from, fold))
               << marker << " from " << from << (fold ? " folded" : "") << " in " << text;
         }
