@@ -310,8 +310,11 @@ bool QuitPending() {
   return q.quit;
 }
 
-void ProcessPendingMessagesOnce() {
-  if (NothingPending()) return;
+namespace {
+
+// What ProcessPendingMessagesOnce does when something may be waiting; kept out of it so the
+// usual return costs no more than the look.
+__attribute__((noinline)) void PumpPending() {
   last_display_poll = CoarseNowMs();
   display::CurrentDisplay().PollInput(0);
   std::size_t waiting = 0;
@@ -340,6 +343,12 @@ void ProcessPendingMessagesOnce() {
   }
   PaintPendingWindows();
   display::CurrentDisplay().Present();
+}
+
+}  // namespace
+
+void ProcessPendingMessagesOnce() {
+  if (!NothingPending()) PumpPending();
 }
 
 void RunMessagesFor(int ms) {
