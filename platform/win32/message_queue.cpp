@@ -79,8 +79,16 @@ Queue& queue() {
   return *instance;
 }
 
+// True while a pump would find nothing to do and has nothing to look at as time passes (no
+// timers, a display without input of its own): a pump then returns after one load. Only the
+// GUI thread sets it, after looking; whatever brings work clears it, from any thread.
+std::atomic<bool> pump_idle{false};
+
 // After every change of the posted messages, with the mutex held.
-void Recount(Queue& q) { q.queued.store(q.posted.size(), std::memory_order_release); }
+void Recount(Queue& q) {
+  q.queued.store(q.posted.size());
+  if (!q.posted.empty()) WakePump();
+}
 
 // The GUI thread is the one that runs the program's start-up: the thread of static initialisation.
 const std::thread::id gui_thread = std::this_thread::get_id();
@@ -281,7 +289,18 @@ bool NothingPending() {
   return !display_input || now == last_display_poll;
 }
 
+// Sets pump_idle when nothing waits. Set first and looked after: work that comes meanwhile
+// clears it again.
+void SettleIdle() {
+  Queue& q = queue();
+  if (!q.timers.empty() || display::CurrentDisplay().HasInputOfItsOwn()) return;
+  pump_idle.store(true);
+  if (q.queued.load() != 0 || InputPending() || PaintPending()) pump_idle.store(false);
+}
+
 }  // namespace
+
+void WakePump() { pump_idle.store(false); }
 
 DWORD NowMs() { return TicksAt(std::chrono::steady_clock::now()); }
 
@@ -343,12 +362,15 @@ __attribute__((noinline)) void PumpPending() {
   }
   PaintPendingWindows();
   display::CurrentDisplay().Present();
+  SettleIdle();
 }
 
 }  // namespace
 
 void ProcessPendingMessagesOnce() {
+  if (pump_idle.load(std::memory_order_relaxed)) return;
   if (!NothingPending()) PumpPending();
+  else SettleIdle();
 }
 
 void RunMessagesFor(int ms) {
@@ -590,6 +612,7 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     }
   }
   q.timers.push_back(Timer{hwnd, id, elapse, proc, NowMs() + elapse});
+  WakePump();
   return hwnd ? (id ? id : 1) : id;
 }
 
