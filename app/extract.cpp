@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/byte_search.h"
 #include "platform/runtime/gbk.h"
 #include "platform/runtime/regex.h"
 #include "platform/runtime/runtime.h"
@@ -48,33 +49,26 @@ Text& AppendPiece(List<Text>& pieces, const char* at, std::size_t size, std::siz
 
 void CollectBetween(const Text& text, const Text& start_marker, const Text& end_marker, List<Text>& result,
                     OptionalArg<int> mode) {
-  const TextSearch start_search(start_marker, true);
-  const TextSearch end_search(end_marker, true);
-  const int start_length = TextLength(start_marker);
-  // Where each piece lies (1-based start, length); the pieces are made once all are known, so
-  // the list is sized once.
-  std::vector<std::pair<int, int>> found;
-  // Each start is searched from right after the one before.
-  TextOccurrences starts(start_search, text, start_length);
-  // The end found last: it is also the first end for every later piece that begins at or before
-  // it, so each stretch of the text is searched for an end once.
-  int end = 0;
-  for (int start = starts.AtOrAfter(1); start != -1; start = starts.AtOrAfter(start + start_length)) {
-    const int piece_start = start + start_length;
-    if (piece_start > end) {
-      end = end_search.FindIn(text, piece_start);
-      // No end marker after this start means none after any later start either.
-      if (end == -1) break;
+  const runtime::MarkerSearch starts(start_marker, true);
+  const runtime::MarkerSearch ends(end_marker, true);
+  // Where each piece lies; the pieces are made once all are known, so the list is sized once.
+  std::vector<runtime::PieceBounds> found;
+  runtime::PieceWalk walk;
+  constexpr std::size_t kBatch = 64;
+  for (;;) {
+    runtime::PieceBounds batch[kBatch];
+    const std::size_t count = starts.FindPieces(ends, text, walk, batch, kBatch);
+    for (std::size_t i = 0; i < count; ++i) {
+      found.push_back(batch[i]);
+      ProcessPendingMessages();
     }
-    found.emplace_back(piece_start, end - piece_start);
-    ProcessPendingMessages();
+    if (count < kBatch) break;
   }
   List<Text> pieces;
   pieces.Reserve(static_cast<int>(found.size()));
   const bool breaks_to_blanks = mode.Or(0) == 1;
-  for (const auto& [piece_start, length] : found) {
-    const std::size_t offset = static_cast<std::size_t>(piece_start - 1);
-    Text& piece = AppendPiece(pieces, text.data() + offset, static_cast<std::size_t>(length), text.size() - offset);
+  for (const runtime::PieceBounds& bounds : found) {
+    Text& piece = AppendPiece(pieces, text.data() + bounds.begin, bounds.end - bounds.begin, text.size() - bounds.begin);
     if (breaks_to_blanks && TextFind(piece, "<BR>") != -1) piece = TextReplaceAll(piece, "<BR>", " ");
   }
   result = std::move(pieces);

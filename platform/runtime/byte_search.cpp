@@ -476,6 +476,35 @@ std::size_t MarkerSearch::FindBatch(std::string_view text, std::size_t& from, st
   return found.count;
 }
 
+std::size_t MarkerSearch::FindPieces(const MarkerSearch& end_marker, std::string_view text, PieceWalk& walk,
+                                     PieceBounds* pieces, std::size_t capacity) const {
+  constexpr std::size_t kStarts = 64;
+  std::size_t starts[kStarts];
+  std::size_t count = 0;
+  while (count < capacity) {
+    const std::size_t wanted = capacity - count < kStarts ? capacity - count : kStarts;
+    const std::size_t found = FindBatch(text, walk.from, plan_.size, starts, wanted);
+    for (std::size_t i = 0; i < found; ++i) {
+      const std::size_t begin = starts[i] + plan_.size;
+      // The end found last is also the first end for every later piece that begins at or
+      // before it.
+      if (!walk.end_found || begin > walk.end) {
+        const std::size_t end = end_marker.FindIn(text, begin);
+        if (end == kNoMatch) {
+          // No end marker after this start means none after any later start either.
+          walk.from = text.size() + 1;
+          return count;
+        }
+        walk.end = end;
+        walk.end_found = true;
+      }
+      pieces[count++] = PieceBounds{begin, walk.end};
+    }
+    if (found < wanted) break;
+  }
+  return count;
+}
+
 void UseScans(ScanKind widest) {
   ChosenScan() = PickScan(widest);
   ChosenWindow() = PickWindow(widest);
