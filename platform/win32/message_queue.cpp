@@ -276,8 +276,9 @@ int CoarseLagMs() {
 DWORD last_display_poll = 0;
 
 // True when a pump now would find nothing to do: nothing posted, no input read in, no window to
-// paint, no timer near its time, and a display with input of its own was asked within the last
-// millisecond or so. Loops that pump once per item then cost next to nothing between events.
+// paint, no timer near its time, and a display with input of its own was asked within the
+// coarse clock's current tick (a few milliseconds at most). Loops that pump once per item then
+// cost next to nothing between events and still read the user's input as it comes.
 bool NothingPending() {
   Queue& q = queue();
   if (q.queued.load(std::memory_order_acquire) != 0 || InputPending() || PaintPending()) return false;
