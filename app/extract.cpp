@@ -1,5 +1,9 @@
 #include "app/extract.h"
 
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/byte_search.h"
 #include "platform/runtime/gbk.h"
 #include "platform/runtime/regex.h"
 #include "platform/runtime/runtime.h"
@@ -29,27 +33,43 @@ Text SliceBetween(const Text& text, const Text& start_marker, const Text& end_ma
   return TextMid(text, piece_start, end - piece_start);
 }
 
+namespace {
+
+// Appends the `size` bytes at `at`, where a short piece is copied by a fixed-size copy that
+// the compiler does in registers: `room` says how many bytes may be read from `at`.
+Text& AppendPiece(List<Text>& pieces, const char* at, std::size_t size, std::size_t room) {
+  constexpr std::size_t kShort = 15;  // what a Text holds without allocating
+  if (size > kShort || room < kShort) return pieces.Emplace(at, size);
+  Text& piece = pieces.Emplace(at, kShort);
+  piece.resize(size);
+  return piece;
+}
+
+}  // namespace
+
 void CollectBetween(const Text& text, const Text& start_marker, const Text& end_marker, List<Text>& result,
                     OptionalArg<int> mode) {
-  List<Text> pieces;
-  const TextSearch start_search(start_marker, true);
-  const TextSearch end_search(end_marker, true);
-  const int start_length = TextLength(start_marker);
-  // Each start is searched from right after the one before; an end marker may serve several
-  // starts, so ends are walked with overlaps.
-  TextOccurrences starts(start_search, text, start_length);
-  TextOccurrences ends(end_search, text, 1);
-  for (int start = starts.AtOrAfter(1); start != -1; start = starts.AtOrAfter(start + start_length)) {
-    const int piece_start = start + start_length;
-    const int end = ends.AtOrAfter(piece_start);
-    // No end marker after this start means none after any later start either.
-    if (end == -1) break;
-    pieces.Append(TextMid(text, piece_start, end - piece_start));
-    if (mode.Or(0) == 1) {
-      Text& piece = pieces[pieces.Count()];
-      if (TextFind(piece, "<BR>") != -1) piece = TextReplaceAll(piece, "<BR>", " ");
+  const runtime::MarkerSearch starts(start_marker, true);
+  const runtime::MarkerSearch ends(end_marker, true);
+  // Where each piece lies; the pieces are made once all are known, so the list is sized once.
+  std::vector<runtime::PieceBounds> found;
+  runtime::PieceWalk walk;
+  constexpr std::size_t kBatch = 64;
+  for (;;) {
+    runtime::PieceBounds batch[kBatch];
+    const std::size_t count = starts.FindPieces(ends, text, walk, batch, kBatch);
+    for (std::size_t i = 0; i < count; ++i) {
+      found.push_back(batch[i]);
+      ProcessPendingMessages();
     }
-    ProcessPendingMessages();
+    if (count < kBatch) break;
+  }
+  List<Text> pieces;
+  pieces.Reserve(static_cast<int>(found.size()));
+  const bool breaks_to_blanks = mode.Or(0) == 1;
+  for (const runtime::PieceBounds& bounds : found) {
+    Text& piece = AppendPiece(pieces, text.data() + bounds.begin, bounds.end - bounds.begin, text.size() - bounds.begin);
+    if (breaks_to_blanks && TextFind(piece, "<BR>") != -1) piece = TextReplaceAll(piece, "<BR>", " ");
   }
   result = std::move(pieces);
 }

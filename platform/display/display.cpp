@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/display/headless_display.h"
+#include "platform/win32/message_loop.h"
 #include "platform/win32/surface.h"
 #include "platform/win32/window_tree.h"
 
@@ -34,9 +35,13 @@ Display& CurrentDisplay() {
 
 void UseHeadlessDisplay(int screen_w, int screen_h) {
   current() = std::make_unique<HeadlessDisplay>(screen_w > 0 ? screen_w : 1024, screen_h > 0 ? screen_h : 768);
+  win32::WakePump();
 }
 
-void ReplaceDisplay(std::unique_ptr<Display> display) { current() = std::move(display); }
+void ReplaceDisplay(std::unique_ptr<Display> display) {
+  current() = std::move(display);
+  win32::WakePump();
+}
 
 void HeadlessDisplay::WindowCreated(HWND hwnd) {
   win32::Window* window = win32::FindWindowRecord(hwnd);

@@ -36,6 +36,9 @@ class Display {
   virtual void Present() {}
   // Reads pending user input into the message system; waits at most `timeout_ms` for some.
   virtual void PollInput(int /*timeout_ms*/) {}
+  // False for a display whose input is only what the process itself queues: a pump need not
+  // ask it.
+  virtual bool HasInputOfItsOwn() const { return true; }
   // Sleeps until `wake_fd` is readable, the display may have input (read in before returning)
   // or `timeout_ms` has passed (-1: no limit). Without a connection of its own a display
   // waits on `wake_fd` alone.

@@ -13,6 +13,7 @@ class HeadlessDisplay : public Display {
   HeadlessDisplay(int screen_w, int screen_h) : width_(screen_w), height_(screen_h) {}
   int ScreenWidth() const override { return width_; }
   int ScreenHeight() const override { return height_; }
+  bool HasInputOfItsOwn() const override { return false; }
 
   // It shows each window where and as the window system last said.
   void WindowCreated(HWND hwnd) override;

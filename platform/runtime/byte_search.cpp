@@ -102,6 +102,12 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline bool Avx512Mar
   return _mm512_mask_cmpneq_epi8_mask(length_mask, bytes, _mm512_load_si512(plan.folded)) == 0;
 }
 
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline bool MarkerHolds(const char* text, std::size_t size,
+                                                                                  std::size_t start, const Plan& plan,
+                                                                                  __mmask64 length_mask) {
+  return start + plan.size <= size && Avx512MarkerAt(text + start, plan, length_mask);
+}
+
 // The two bytes looked for, as vectors.
 struct Avx512Anchors {
   __m512i near_byte, far_byte, near_case, far_case;
@@ -123,9 +129,36 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ScanVbmiWith(
   const __m512i shift =
       _mm512_add_epi8(_mm512_load_si512(kIota), _mm512_set1_epi8(static_cast<char>(plan.far - plan.near)));
   const std::size_t near_offset = plan.near, marker_size = plan.size;
-  std::size_t p = from;
-  if (p + near_offset + 192 > size) return kNoMatch;
+  const __mmask64 length_mask = marker_size >= 64 ? ~0ull : (1ull << marker_size) - 1;
   const char* base = text + near_offset;
+  std::size_t p = from;
+  // Starts below this were looked at already.
+  std::size_t looked_below = p;
+  // The first 64 starts with two loads wherever they lie: a search that ends close to where it
+  // began (the end of a short piece) stops here. The rest go in whole cache lines.
+  if (p + plan.far + 64 <= size) {
+    __m512i near_bytes = _mm512_loadu_si512(base + p);
+    __m512i far_bytes = _mm512_loadu_si512(text + plan.far + p);
+    if constexpr (kFold) {
+      near_bytes = _mm512_or_si512(near_bytes, anchors.near_case);
+      far_bytes = _mm512_or_si512(far_bytes, anchors.far_case);
+    }
+    const __mmask64 hits = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, anchors.near_byte),
+                                                       far_bytes, anchors.far_byte);
+    for (std::uint64_t starts = hits; starts != 0; starts &= starts - 1) {
+      const std::size_t start = p + static_cast<std::size_t>(__builtin_ctzll(starts));
+      if (Skipped(start, found) || !MarkerHolds(text, size, start, plan, length_mask))
+        continue;
+      if (Take(start, found)) return start;
+    }
+    looked_below = p + 64;
+    const auto misaligned = reinterpret_cast<std::uintptr_t>(base + p) & 63;
+    p += 64 - misaligned;
+  }
+  if (p + near_offset + 192 > size) {
+    from = looked_below;
+    return kNoMatch;
+  }
   __m512i here = _mm512_loadu_si512(base + p);
   for (; p + near_offset + 192 <= size; p += 128) {
     const __m512i middle = _mm512_loadu_si512(base + p + 64);
@@ -145,17 +178,36 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ScanVbmiWith(
                                                        far_high, anchors.far_byte);
     here = next;
     if ((low | high) == 0) continue;
-    const __mmask64 length_mask = marker_size >= 64 ? ~0ull : (1ull << marker_size) - 1;
     for (int half = 0; half < 2; ++half) {
       for (std::uint64_t starts = half == 0 ? low : high; starts != 0; starts &= starts - 1) {
         const std::size_t start = p + 64 * half + static_cast<std::size_t>(__builtin_ctzll(starts));
-        if (Skipped(start, found) || start + marker_size > size || !Avx512MarkerAt(text + start, plan, length_mask))
+        if (start < looked_below || Skipped(start, found) || !MarkerHolds(text, size, start, plan, length_mask))
           continue;
         if (Take(start, found)) return start;
       }
     }
   }
   from = p;
+  return kNoMatch;
+}
+
+// The first occurrence among the 64 starts from `from`, whose far bytes must lie in the text;
+// kNoMatch when none of them holds the marker. Two loads: a search that ends close to where it
+// began (the end of a short piece) costs about as much as comparing the marker once.
+__attribute__((target("avx512f,avx512bw"))) std::size_t WindowAvx512(const char* text, std::size_t size,
+                                                                    std::size_t from, const Plan& plan) {
+  __m512i near_bytes = _mm512_loadu_si512(text + plan.near + from);
+  __m512i far_bytes = _mm512_loadu_si512(text + plan.far + from);
+  if (plan.near_folds) near_bytes = _mm512_or_si512(near_bytes, _mm512_set1_epi8(0x20));
+  if (plan.far_folds) far_bytes = _mm512_or_si512(far_bytes, _mm512_set1_epi8(0x20));
+  const __mmask64 hits =
+      _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, _mm512_set1_epi8(static_cast<char>(plan.near_byte))),
+                                  far_bytes, _mm512_set1_epi8(static_cast<char>(plan.far_byte)));
+  const __mmask64 length_mask = plan.size >= 64 ? ~0ull : (1ull << plan.size) - 1;
+  for (std::uint64_t starts = hits; starts != 0; starts &= starts - 1) {
+    const std::size_t start = from + static_cast<std::size_t>(__builtin_ctzll(starts));
+    if (MarkerHolds(text, size, start, plan, length_mask)) return start;
+  }
   return kNoMatch;
 }
 
@@ -331,7 +383,22 @@ Compress PickCompress(ScanKind widest) {
   return CompressWords;
 }
 
+using Window = std::size_t (*)(const char* text, std::size_t size, std::size_t from, const Plan& plan);
+
+Window PickWindow(ScanKind widest) {
+#if defined(__x86_64__)
+  if (widest == ScanKind::widest && HasVbmi()) return WindowAvx512;
+#endif
+  (void)widest;
+  return nullptr;
+}
+
 // Picked at first use, not at start-up: texts are searched during other units' start-up too.
+Window& ChosenWindow() {
+  static Window window = PickWindow(ScanKind::widest);
+  return window;
+}
+
 Scan& ChosenScan() {
   static Scan scan = PickScan(ScanKind::widest);
   return scan;
@@ -391,7 +458,15 @@ std::size_t MarkerSearch::Run(std::string_view text, std::size_t from, ScanFound
   return kNoMatch;
 }
 
-std::size_t MarkerSearch::FindIn(std::string_view text, std::size_t from) const { return Run(text, from, nullptr); }
+std::size_t MarkerSearch::FindIn(std::string_view text, std::size_t from) const {
+  const Window window = ChosenWindow();
+  if (window != nullptr && plan_.size != 0 && from + plan_.far + 64 <= text.size()) {
+    const std::size_t hit = window(text.data(), text.size(), from, plan_);
+    if (hit != kNoMatch) return hit;
+    from += 64;
+  }
+  return Run(text, from, nullptr);
+}
 
 std::size_t MarkerSearch::FindBatch(std::string_view text, std::size_t& from, std::size_t step, std::size_t* starts,
                                     std::size_t capacity) const {
@@ -401,8 +476,38 @@ std::size_t MarkerSearch::FindBatch(std::string_view text, std::size_t& from, st
   return found.count;
 }
 
+std::size_t MarkerSearch::FindPieces(const MarkerSearch& end_marker, std::string_view text, PieceWalk& walk,
+                                     PieceBounds* pieces, std::size_t capacity) const {
+  constexpr std::size_t kStarts = 64;
+  std::size_t starts[kStarts];
+  std::size_t count = 0;
+  while (count < capacity) {
+    const std::size_t wanted = capacity - count < kStarts ? capacity - count : kStarts;
+    const std::size_t found = FindBatch(text, walk.from, plan_.size, starts, wanted);
+    for (std::size_t i = 0; i < found; ++i) {
+      const std::size_t begin = starts[i] + plan_.size;
+      // The end found last is also the first end for every later piece that begins at or
+      // before it.
+      if (!walk.end_found || begin > walk.end) {
+        const std::size_t end = end_marker.FindIn(text, begin);
+        if (end == kNoMatch) {
+          // No end marker after this start means none after any later start either.
+          walk.from = text.size() + 1;
+          return count;
+        }
+        walk.end = end;
+        walk.end_found = true;
+      }
+      pieces[count++] = PieceBounds{begin, walk.end};
+    }
+    if (found < wanted) break;
+  }
+  return count;
+}
+
 void UseScans(ScanKind widest) {
   ChosenScan() = PickScan(widest);
+  ChosenWindow() = PickWindow(widest);
   ChosenCompress() = PickCompress(widest);
 }
 

@@ -12,6 +12,18 @@ constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 
 struct ScanFound;
 
+// A piece of a text between two markers: the bytes [begin, end).
+struct PieceBounds {
+  std::size_t begin, end;
+};
+
+// Where a walk over the pieces of one text stands between batches.
+struct PieceWalk {
+  std::size_t from = 0;  // where the next start is searched from
+  std::size_t end = 0;   // the end marker found last, when end_found
+  bool end_found = false;
+};
+
 // A marker prepared once for many searches. Two of its bytes, picked as the rarest in pages,
 // are looked for together at their distance; only where both stand is the whole marker
 // compared, so a search costs about one pass over the text whatever the marker.
@@ -30,6 +42,13 @@ class MarkerSearch {
   // next batch begins (beyond the text when there is none). One pass finds them all.
   std::size_t FindBatch(std::string_view text, std::size_t& from, std::size_t step, std::size_t* starts,
                         std::size_t capacity) const;
+
+  // The pieces that follow occurrences of this marker (the starts), each start searched from
+  // right after the one before, each piece reaching to the first `end_marker` at or after it.
+  // Up to `capacity` from where `walk` stands; gives their count, fewer than `capacity` once
+  // there are no more. An end marker is searched for once however many pieces it ends.
+  std::size_t FindPieces(const MarkerSearch& end_marker, std::string_view text, PieceWalk& walk, PieceBounds* pieces,
+                         std::size_t capacity) const;
 
   struct Plan {
     const char* marker = nullptr;

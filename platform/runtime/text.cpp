@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/runtime/byte_search.h"
+
 namespace {
 
 unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
@@ -52,26 +54,6 @@ int FindFromPosition(const Text& text, const runtime::MarkerSearch& search, int 
 
 int TextFind(const Text& text, const Text& what, int from, bool ignore_case) {
   return FindFromPosition(text, runtime::MarkerSearch(what, ignore_case), from);
-}
-
-int TextSearch::FindIn(const Text& text, int from) const { return FindFromPosition(text, search_, from); }
-
-TextOccurrences::TextOccurrences(const TextSearch& search, const Text& text, int step)
-    : search_(search), text_(text), step_(step < 1 ? 1 : static_cast<std::size_t>(step)) {}
-
-int TextOccurrences::AtOrAfter(int position) {
-  const std::size_t wanted = position < 1 ? 0 : static_cast<std::size_t>(position - 1);
-  for (;;) {
-    while (index_ < count_ && batch_[index_] < wanted) ++index_;
-    if (index_ < count_) return static_cast<int>(batch_[index_] + 1);
-    if (resume_ > text_.size()) return -1;
-    // Nothing before `wanted` is asked for again, so the next batch may begin there.
-    std::size_t from = std::max(resume_, wanted);
-    count_ = search_.search_.FindBatch(text_, from, step_, batch_, kBatch);
-    index_ = 0;
-    resume_ = from;
-    if (count_ == 0) return -1;
-  }
 }
 
 Text TextMid(const Text& text, int start, int length) {

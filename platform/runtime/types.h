@@ -23,7 +23,13 @@ class List {
   bool IsEmpty() const { return items_.empty(); }
   void Append(const T& value) { items_.push_back(value); }
   void Append(T&& value) { items_.push_back(std::move(value)); }
+  // A new last item made from `args` in place; gives it.
+  template <class... Args>
+  T& Emplace(Args&&... args) {
+    return items_.emplace_back(std::forward<Args>(args)...);
+  }
   void Clear() { items_.clear(); }
+  void Reserve(int count) { items_.reserve(count > 0 ? static_cast<std::size_t>(count) : 0); }
   // i runs from 1 to Count().
   T& operator[](int i) { return items_.at(static_cast<std::size_t>(i - 1)); }
   const T& operator[](int i) const { return items_.at(static_cast<std::size_t>(i - 1)); }

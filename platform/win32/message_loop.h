@@ -13,5 +13,8 @@ void ProcessPendingMessagesOnce();
 void RunMessagesFor(int ms);
 // True once PostQuitMessage ran and the WM_QUIT has not been retrieved yet.
 bool QuitPending();
+// Something a pump has to look at has come (a message, input, a window to paint, a timer, a
+// new display): the next ProcessPendingMessagesOnce looks instead of returning at once. Any thread.
+void WakePump();
 
 }  // namespace win32

@@ -1,8 +1,10 @@
 // Sent, posted and timer messages, and the loop that retrieves them.
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <deque>
@@ -60,6 +62,9 @@ struct Queue {
   std::mutex mutex;
   Waker waker;
   std::deque<MSG> posted;
+  // posted.size(), set under the mutex and read without it: a pump with nothing queued returns
+  // at once.
+  std::atomic<std::size_t> queued{0};
   std::uint64_t posts = 0;  // posts and quits so far, from any thread
   bool quit = false;
   int quit_code = 0;
@@ -72,6 +77,17 @@ struct Queue {
 Queue& queue() {
   static Queue* instance = new Queue();
   return *instance;
+}
+
+// True while a pump would find nothing to do and has nothing to look at as time passes (no
+// timers, a display without input of its own): a pump then returns after one load. Only the
+// GUI thread sets it, after looking; whatever brings work clears it, from any thread.
+std::atomic<bool> pump_idle{false};
+
+// After every change of the posted messages, with the mutex held.
+void Recount(Queue& q) {
+  q.queued.store(q.posted.size());
+  if (!q.posted.empty()) WakePump();
 }
 
 // The GUI thread is the one that runs the program's start-up: the thread of static initialisation.
@@ -98,7 +114,10 @@ bool TakePosted(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!Matches(*it, filter, min, max)) continue;
     *out = *it;
-    if (remove) q.posted.erase(it);
+    if (remove) {
+      q.posted.erase(it);
+      Recount(q);
+    }
     return true;
   }
   return false;
@@ -157,6 +176,7 @@ void RunCrossThreadSends() {
       if (it == q.posted.end()) return;
       call = *it;
       q.posted.erase(it);
+      Recount(q);
     }
     DispatchMessageA(&call);
   }
@@ -223,14 +243,67 @@ void WaitForWork(int max_ms, const std::uint64_t* filtered_since = nullptr) {
   screen.WaitForInput(timeout, q.waker.fd());
 }
 
+std::chrono::steady_clock::time_point ClockStart() {
+  static const auto start = std::chrono::steady_clock::now();
+  return start;
+}
+
+// Starts well above zero so tick arithmetic near start-up never goes negative.
+DWORD TicksAt(std::chrono::steady_clock::time_point when) {
+  return 100000u +
+         static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(when - ClockStart()).count());
+}
+
+// NowMs from the kernel's coarse clock: a few nanoseconds to read, and behind the real time by
+// less than CoarseLagMs().
+DWORD CoarseNowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return TicksAt(std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) +
+                                                       std::chrono::nanoseconds(now.tv_nsec)));
+}
+
+int CoarseLagMs() {
+  static const int lag = [] {
+    timespec resolution{0, 10000000};
+    clock_getres(CLOCK_MONOTONIC_COARSE, &resolution);
+    return static_cast<int>(resolution.tv_sec * 1000 + resolution.tv_nsec / 1000000) + 2;
+  }();
+  return lag;
+}
+
+// Tick of the last pump that asked a display with input of its own.
+DWORD last_display_poll = 0;
+
+// True when a pump now would find nothing to do: nothing posted, no input read in, no window to
+// paint, no timer near its time, and a display with input of its own was asked within the
+// coarse clock's current tick (a few milliseconds at most). Loops that pump once per item then
+// cost next to nothing between events and still read the user's input as it comes.
+bool NothingPending() {
+  Queue& q = queue();
+  if (q.queued.load(std::memory_order_acquire) != 0 || InputPending() || PaintPending()) return false;
+  const bool display_input = display::CurrentDisplay().HasInputOfItsOwn();
+  if (q.timers.empty() && !display_input) return true;
+  const DWORD now = CoarseNowMs();
+  for (const Timer& timer : q.timers)
+    if (static_cast<std::int32_t>(timer.due - now) <= CoarseLagMs()) return false;
+  return !display_input || now == last_display_poll;
+}
+
+// Sets pump_idle when nothing waits. Set first and looked after: work that comes meanwhile
+// clears it again.
+void SettleIdle() {
+  Queue& q = queue();
+  if (!q.timers.empty() || display::CurrentDisplay().HasInputOfItsOwn()) return;
+  pump_idle.store(true);
+  if (q.queued.load() != 0 || InputPending() || PaintPending()) pump_idle.store(false);
+}
+
 }  // namespace
 
-DWORD NowMs() {
-  static const auto start = std::chrono::steady_clock::now();
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  // Starts well above zero so tick arithmetic near start-up never goes negative.
-  return 100000u + static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
+void WakePump() { pump_idle.store(false); }
+
+DWORD NowMs() { return TicksAt(std::chrono::steady_clock::now()); }
 
 bool IsGuiThread() { return std::this_thread::get_id() == gui_thread; }
 
@@ -238,6 +311,7 @@ void PostToFront(const MSG& msg) {
   Queue& q = queue();
   std::lock_guard<std::mutex> lock(q.mutex);
   q.posted.push_front(msg);
+  Recount(q);
 }
 
 void ForgetWindowMessages(HWND hwnd) {
@@ -247,6 +321,7 @@ void ForgetWindowMessages(HWND hwnd) {
   std::lock_guard<std::mutex> lock(q.mutex);
   q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
                  q.posted.end());
+  Recount(q);
 }
 
 bool QuitPending() {
@@ -255,7 +330,12 @@ bool QuitPending() {
   return q.quit;
 }
 
-void ProcessPendingMessagesOnce() {
+namespace {
+
+// What ProcessPendingMessagesOnce does when something may be waiting; kept out of it so the
+// usual return costs no more than the look.
+__attribute__((noinline)) void PumpPending() {
+  last_display_poll = CoarseNowMs();
   display::CurrentDisplay().PollInput(0);
   std::size_t waiting = 0;
   {
@@ -283,6 +363,15 @@ void ProcessPendingMessagesOnce() {
   }
   PaintPendingWindows();
   display::CurrentDisplay().Present();
+  SettleIdle();
+}
+
+}  // namespace
+
+void ProcessPendingMessagesOnce() {
+  if (pump_idle.load(std::memory_order_relaxed)) return;
+  if (!NothingPending()) PumpPending();
+  else SettleIdle();
 }
 
 void RunMessagesFor(int ms) {
@@ -374,6 +463,7 @@ BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   {
     std::lock_guard<std::mutex> lock(q.mutex);
     q.posted.push_back(posted);
+    Recount(q);
     ++q.posts;
   }
   q.waker.Wake();
@@ -523,6 +613,7 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     }
   }
   q.timers.push_back(Timer{hwnd, id, elapse, proc, NowMs() + elapse});
+  WakePump();
   return hwnd ? (id ? id : 1) : id;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/display/display.h"
 #include "platform/win32/input.h"
 #include "platform/win32/internal.h"
+#include "platform/win32/message_loop.h"
 
 namespace win32 {
 namespace {
@@ -263,7 +264,10 @@ bool RawToMessage(const RawInput& input, MSG* out) {
   return false;
 }
 
-void Queue(RawInput input) { state().raw.push_back(input); }
+void Queue(RawInput input) {
+  state().raw.push_back(input);
+  WakePump();
+}
 
 }  // namespace
 
@@ -284,6 +288,7 @@ void QueueCharacterFirst(HWND target, unsigned byte) {
   input.hwnd = target;
   input.character = byte & 0xFF;
   state().raw.push_front(input);
+  WakePump();
 }
 
 bool LeftButtonDown() { return state().left_down; }

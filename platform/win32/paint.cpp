@@ -3,6 +3,7 @@
 
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/internal.h"
+#include "platform/win32/message_loop.h"
 
 namespace win32 {
 namespace {
@@ -103,7 +104,10 @@ void InvalidateParentRect(HWND parent, const RECT& rect_in_parent) {
   if (window) InvalidateClientArea(*window, PixelRegion::FromRect(rect_in_parent), true, true);
 }
 
-void NotePaintChange() { ++paint_generation; }
+void NotePaintChange() {
+  ++paint_generation;
+  WakePump();
+}
 
 bool PaintPending() {
   if (clean_generation == paint_generation) return false;

@@ -9,6 +9,8 @@ namespace {
 
 using runtime::kNoMatch;
 using runtime::MarkerSearch;
+using runtime::PieceBounds;
+using runtime::PieceWalk;
 using runtime::ScanKind;
 
 // Every test runs with each kind of scan this processor has, the widest last.
@@ -63,8 +65,9 @@ TEST_P(EachScan, FindAgreesWithANaiveScanOnLongTexts) {
     for (const std::string& marker : markers) {
       const MarkerSearch search(marker, fold);
       for (const std::string& text : LongTexts(marker)) {
-        for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{64}, text.size() - marker.size(),
-                                 text.size()}) {
+        // Searches that begin off a vector edge too.
+        for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{37}, std::size_t{64}, std::size_t{101},
+                                 text.size() - marker.size(), text.size()}) {
           ASSERT_EQ(search.FindIn(text, from), NaiveFind(text, marker, from, fold))
               << marker << " from " << from << (fold ? " folded" : "") << " in " << text;
         }
@@ -98,6 +101,41 @@ TEST_P(EachScan, BatchesGiveEveryOccurrenceAtTheirStep) {
     }
     EXPECT_EQ(found, expected) << c.marker << " step " << c.step;
     EXPECT_GT(from, text.size()) << c.marker;
+  }
+}
+
+TEST_P(EachScan, PiecesAreWhatStartByStartSearchesGive) {
+  // Starts inside earlier pieces, starts without an end, ends that close several pieces, a
+  // start marker that overlaps its end marker, and letters in either case.
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += i % 7 ? "<Td>x<td>yy</TD>" : "<td><td></td></td>z";
+  text += "<td>no end";
+  struct Case {
+    std::string start, end;
+  } cases[] = {{"<td>", "</td>"}, {"<td>", "d>"}, {"<TD>", "<td>"}, {"x", "zz"}};
+  for (const Case& c : cases) {
+    std::vector<PieceBounds> expected;
+    for (std::size_t at = NaiveFind(text, c.start, 0, true); at != kNoMatch;
+         at = NaiveFind(text, c.start, at + c.start.size(), true)) {
+      const std::size_t end = NaiveFind(text, c.end, at + c.start.size(), true);
+      if (end == kNoMatch) break;
+      expected.push_back(PieceBounds{at + c.start.size(), end});
+    }
+    // Batches smaller than the whole list, so the walk resumes between them.
+    const MarkerSearch starts(c.start, true), ends(c.end, true);
+    PieceWalk walk;
+    std::vector<PieceBounds> found;
+    for (;;) {
+      PieceBounds batch[5];
+      const std::size_t count = starts.FindPieces(ends, text, walk, batch, 5);
+      found.insert(found.end(), batch, batch + count);
+      if (count < 5) break;
+    }
+    ASSERT_EQ(found.size(), expected.size()) << c.start << " " << c.end;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].begin, expected[i].begin) << c.start << " piece " << i;
+      EXPECT_EQ(found[i].end, expected[i].end) << c.start << " piece " << i;
+    }
   }
 }
 

@@ -184,3 +184,23 @@ TEST_F(WindowTest, SendFromAnotherThreadRunsEvenUnderAFilteredPeek) {
   worker.join();
   EXPECT_EQ(sent, 3);
 }
+
+// A loop that pumps once per item (as the list routines do) between bursts of work: the pump
+// returns at once while nothing waits, yet a timer that comes due and a post from another
+// thread still run within the loop.
+TEST_F(WindowTest, BusyLoopOfSinglePumpsStillRunsTimersAndPostsFromThreads) {
+  HWND top = Top(0, 0, 10, 10);
+  win32::ProcessPendingMessagesOnce();
+  Log().clear();
+  g_timer_calls = 0;
+  ASSERT_NE(SetTimer(top, 1988, 20, CountTimer), 0u);
+  std::thread worker([&] { PostMessageA(top, WM_APP + 2, 0, 0); });
+  // The limit only keeps a broken build from hanging.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((g_timer_calls == 0 || CountOf(WM_APP + 2, top) == 0) && std::chrono::steady_clock::now() < until)
+    win32::ProcessPendingMessagesOnce();
+  worker.join();
+  EXPECT_GE(g_timer_calls, 1);
+  EXPECT_EQ(CountOf(WM_APP + 2, top), 1);
+  KillTimer(top, 1988);
+}
