@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include "platform/browser/markup_guard.h"
+#include "platform/browser/parse_pool.h"
 
 #include <algorithm>
 #include <array>
@@ -104,92 +105,34 @@ namespace {
 
 // ---- From gumbo's tree to ours
 
-// Where gumbo's memory comes from during one parse: small blocks are cut from large chunks and,
-// once gumbo frees them, kept by size for its next requests; the chunks go back all at once.
-// The parser makes and frees millions of small blocks, which cost the general heap far more.
-class ParsePool {
- public:
-  ParsePool() = default;
-  ParsePool(const ParsePool&) = delete;
-  ParsePool& operator=(const ParsePool&) = delete;
-  ~ParsePool() {
-    for (char* chunk : chunks_) std::free(chunk);
-  }
-
-  static void* Allocate(void* pool, std::size_t size) { return static_cast<ParsePool*>(pool)->Take(size); }
-  static void Free(void* pool, void* block) { static_cast<ParsePool*>(pool)->Give(block); }
-
- private:
-  static constexpr std::size_t kHeader = 16;  // keeps blocks aligned as malloc's are
-  static constexpr std::size_t kStep = 16;
-  static constexpr std::size_t kClasses = 32;  // blocks up to 512 bytes come from chunks
-  static constexpr std::size_t kChunk = 1u << 20;
-  static constexpr std::size_t kLarge = kClasses;
-
-  void* Take(std::size_t size) {
-    std::size_t size_class = (size + kStep - 1) / kStep;
-    if (size_class >= kClasses) {
-      auto* block = static_cast<char*>(std::malloc(kHeader + size));
-      if (block == nullptr) return nullptr;
-      *reinterpret_cast<std::size_t*>(block) = kLarge;
-      return block + kHeader;
-    }
-    if (void* reused = free_[size_class]) {
-      free_[size_class] = *static_cast<void**>(reused);
-      return reused;
-    }
-    std::size_t needed = kHeader + std::max<std::size_t>(size_class, 1) * kStep;
-    if (left_ < needed) {
-      char* chunk = static_cast<char*>(std::malloc(kChunk));
-      if (chunk == nullptr) return nullptr;
-      chunks_.push_back(chunk);
-      next_ = chunk;
-      left_ = kChunk;
-    }
-    char* block = next_;
-    next_ += needed;
-    left_ -= needed;
-    *reinterpret_cast<std::size_t*>(block) = size_class;
-    return block + kHeader;
-  }
-
-  void Give(void* block) {
-    if (block == nullptr) return;
-    char* start = static_cast<char*>(block) - kHeader;
-    std::size_t size_class = *reinterpret_cast<std::size_t*>(start);
-    if (size_class == kLarge) return std::free(start);
-    *static_cast<void**>(block) = free_[size_class];
-    free_[size_class] = block;
-  }
-
-  std::vector<char*> chunks_;
-  char* next_ = nullptr;
-  std::size_t left_ = 0;
-  std::array<void*, kClasses> free_{};
-};
-
+// One parse of a page. A page is parsed as it is (its tags within their limits) unless the guard
+// finds it would cost the tree builder too much work or gumbo runs out of its memory on it; then
+// it is parsed again with the guard's cuts, and again with half the memory for them should the
+// guard's estimate of it have been short.
 struct GumboParse {
   ParsePool pool;  // declared first: it outlives the output
   GumboOptions options = kGumboDefaultOptions;
   GumboOutput* output = nullptr;
   GuardedMarkup markup;
 
-  GumboParse(std::string_view utf8, GumboTag fragment_context) {
-    options.allocator = &ParsePool::Allocate;
-    options.deallocator = &ParsePool::Free;
-    options.userdata = &pool;
+  GumboParse(std::string_view utf8, GumboTag fragment_context, std::size_t memory) : pool(memory) {
     options.max_errors = 0;  // errors are of no use here and cost memory on garbage
     options.fragment_context = fragment_context;
     if (utf8.size() > kMaxParsedBytes) utf8 = utf8.substr(0, kMaxParsedBytes);
     markup = GuardMarkup(utf8);
-    std::string_view text = markup.Text();
-    output = gumbo_parse_with_options(&options, text.data(), text.size());
+    if (!markup.costly) output = pool.Parse(options, markup.Text().data(), markup.Text().size());
+    GuardLimits limits;
+    limits.bytes = memory;
+    for (int attempt = 0; output == nullptr && attempt < 4; ++attempt, limits.bytes /= 2) {
+      markup = GuardMarkup(utf8, GuardMode::kCut, limits);
+      output = pool.Parse(options, markup.Text().data(), markup.Text().size());
+    }
   }
-  ~GumboParse() {
-    if (output != nullptr) gumbo_destroy_output(&options, output);
-  }
+  // The output goes with the pool: no walk of it to free it.
   GumboParse(const GumboParse&) = delete;
   GumboParse& operator=(const GumboParse&) = delete;
+
+  bool Cut() const { return markup.cut || markup.costly; }
 
   // The guard hands NOSCRIPT to gumbo as NOFRAMES, so that it holds text.
   bool WasNoscript(const GumboElement& element) const {
@@ -297,16 +240,17 @@ std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* s
 
 }  // namespace
 
-std::shared_ptr<Tree> ParseDocument(std::string_view utf8) {
+std::shared_ptr<Tree> ParseDocument(std::string_view utf8, std::size_t memory) {
   auto tree = std::make_shared<Tree>();
-  GumboParse parse(utf8, GUMBO_TAG_LAST);
+  GumboParse parse(utf8, GUMBO_TAG_LAST, memory);
+  tree->SetParseCut(parse.Cut() || parse.output == nullptr);
   if (parse.output != nullptr)
     tree->SetParsedFrameCount(CopyChildren(*tree, parse, parse.output->document, tree->Root()));
   return tree;
 }
 
 std::vector<Node*> ParseFragment(Tree& tree, std::string_view utf8) {
-  GumboParse parse(utf8, GUMBO_TAG_BODY);
+  GumboParse parse(utf8, GUMBO_TAG_BODY, kParseMemory);
   std::vector<Node*> nodes;
   if (parse.output == nullptr) return nodes;
   // A fragment parse gives an HTML element holding the fragment's nodes.

@@ -114,15 +114,26 @@ struct TagToken {
   std::uint64_t signature = 1469598103934665603ull;
 };
 
+// What the parser's nodes cost it, about: an element (node, lists, its original tag), one more
+// for each attribute, a text or comment (node and its copies).
+constexpr std::size_t kElementBytes = 320;
+constexpr std::size_t kAttributeBytes = 96;
+constexpr std::size_t kTextBytes = 192;
+// The builder's look for a formatting element, for each character, costs less than a step of
+// its other scans.
+constexpr std::size_t kCharactersPerStep = 4;
+
+std::size_t ElementBytes(const TagToken& tag) { return kElementBytes + kAttributeBytes * tag.attributes; }
+
 class Guard {
  public:
-  Guard(std::string_view html, const GuardLimits& limits, GuardedMarkup& out)
-      : h_(html), limits_(limits), out_(out), where_(GUMBO_TAG_LAST + 1) {}
+  Guard(std::string_view html, const GuardLimits& limits, GuardMode mode, GuardedMarkup& out)
+      : h_(html), limits_(limits), cutting_(mode == GuardMode::kCut), out_(out), where_(GUMBO_TAG_LAST + 1) {}
 
   void Run() {
     std::size_t i = 0;
     const std::size_t n = h_.size();
-    while (i < n) {
+    while (i < n && !out_.costly) {
       const void* found = std::memchr(h_.data() + i, '<', n - i);
       std::size_t lt = found == nullptr ? n : static_cast<const char*>(found) - h_.data();
       if (lt > i) Text(i, lt);
@@ -130,6 +141,7 @@ class Guard {
       i = Markup(lt);
     }
     if (out_.rewrote) out_.rewritten.append(h_.substr(copied_));
+    out_.work = work_;
   }
 
  private:
@@ -171,7 +183,10 @@ class Guard {
   // ---- Tokens
 
   std::size_t Text(std::size_t from, std::size_t to) {
-    ++nodes_;
+    bytes_ += kTextBytes + 2 * (to - from);
+    // The builder looks for the last formatting element on the stack for every character.
+    if (!active_.empty() && !active_.back().marker && OnStack(active_.back()))
+      Work((to - from) * active_.back().index / kCharactersPerStep);
     std::size_t i = from;
     while (i < to && IsSpace(h_[i])) ++i;
     if (i == to) return to;  // blanks alone: no content, no token
@@ -229,18 +244,26 @@ class Guard {
     return gt == std::string_view::npos ? h_.size() : gt + 1;
   }
 
-  // A comment or declaration: a node, dropped once the page has used up its nodes.
+  // A comment or declaration: a node, dropped once the page has used up its memory.
   void Node(std::size_t from, std::size_t to) {
     ++tokens_;
-    if (!Spend()) Cut(from, to);
+    if (!Spend(kTextBytes + 2 * (to - from))) Cut(from, to);
   }
 
-  // Counts a node; false once the page has used up its nodes.
-  bool Spend() {
-    if (nodes_ >= limits_.nodes) exhausted_ = true;
+  // Counts what a node costs; false once the page has used up its memory.
+  bool Spend(std::size_t bytes) {
+    if (cutting_ && bytes_ >= limits_.bytes) exhausted_ = true;
     if (exhausted_) return false;
-    ++nodes_;
+    bytes_ += bytes;
     return true;
+  }
+
+  // The builder's steps through its stack and list; past the limit the page costs too much.
+  void Work(std::uint64_t steps) {
+    work_ += steps;
+    if (work_ <= limits_.work) return;
+    if (cutting_) exhausted_ = true;
+    else out_.costly = true;
   }
 
   TagToken ReadTag(std::size_t name_begin) {
@@ -307,6 +330,7 @@ class Guard {
 
   std::size_t StartTag(std::size_t lt, const TagToken& tag) {
     ++tokens_;
+    Work(depth_);
     TagId id = Intern(tag);
     unsigned flags = FlagsOf(id);
     bool foreign = InForeign();
@@ -329,7 +353,7 @@ class Guard {
         Push(id, flags, lt, tag);
         return tag.end;
       }
-      ++nodes_;
+      bytes_ += ElementBytes(tag);
       CutAttributes(tag);
       return tag.end;
     }
@@ -340,7 +364,7 @@ class Guard {
     if (flags & kVoid) {
       if (id == GUMBO_TAG_HR) CloseP();
       else if (!(flags & kNoReopen)) Reopen(lt);
-      if (!Spend()) {
+      if (!Spend(ElementBytes(tag))) {
         Cut(lt, tag.end);
         return tag.end;
       }
@@ -385,7 +409,7 @@ class Guard {
       Edit(lt + 1, lt + 1 + 8, "noframes");
     }
     CutAttributes(tag);
-    nodes_ += 2;
+    bytes_ += ElementBytes(tag) + kTextBytes;
     if (content_end >= h_.size()) return h_.size();
     if (id == GUMBO_TAG_NOSCRIPT) Edit(content_end + 2, content_end + 2 + 8, "noframes");
     TagToken end_tag = ReadTag(content_end + 2);
@@ -435,11 +459,12 @@ class Guard {
         earliest = k;
       }
     }
+    Work(after_marker * (1 + tag.attributes));  // each is compared with the new one
     if (equal >= 3) {
       active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(earliest));
       --after_marker;
     }
-    if (after_marker >= limits_.formatting) {
+    if (cutting_ && after_marker >= limits_.formatting) {
       ++dropped_[id];
       Cut(lt, tag.end);
       return;
@@ -482,6 +507,7 @@ class Guard {
 
   void EndTag(std::size_t lt, const TagToken& tag) {
     ++tokens_;
+    Work(depth_);
     if (exhausted_) return Cut(lt, tag.end);
     TagId id = Intern(tag);
     if (!dropped_.empty()) {
@@ -493,7 +519,7 @@ class Guard {
     }
     if (id == GUMBO_TAG_BR) {  // read as <br>
       Reopen(lt);
-      ++nodes_;
+      bytes_ += kElementBytes;
       return CutAttributes(tag);
     }
     CutAttributes(tag);
@@ -501,7 +527,7 @@ class Guard {
     if (InForeign() && !where_[id].empty() && where_[id].back() > ForeignBase()) return PopUntil(where_[id].back());
     if (id == GUMBO_TAG_P) {
       if (InScope(id, std::max(Back(scope_), Back(button_scope_)))) PopUntil(Top(id));
-      else ++nodes_;  // an empty P
+      else bytes_ += kElementBytes;  // an empty P
     } else if (id == GUMBO_TAG_LI) {
       if (InScope(id, std::max(Back(scope_), Back(list_scope_)))) PopUntil(Top(id));
     } else if (flags & kHeading) {
@@ -580,8 +606,8 @@ class Guard {
     std::size_t first = active_.size();
     while (first > 0 && !active_[first - 1].marker && !OnStack(active_[first - 1])) --first;
     std::size_t count = active_.size() - first;
-    if (exhausted_ || depth_ + count > limits_.hard_depth || nodes_ + count > limits_.nodes ||
-        reopened_ + count > limits_.reopened) {
+    if (cutting_ && (exhausted_ || depth_ + count > limits_.hard_depth ||
+                     bytes_ + count * kElementBytes > limits_.bytes || reopened_ + count > limits_.reopened)) {
       // Too many: end them in the markup, so the builder forgets them instead of copying them.
       std::string closing;
       for (std::size_t k = active_.size(); k-- > first;)
@@ -622,10 +648,10 @@ class Guard {
 
   // Pushes the element of a start tag; past the depth or node limit the tag is cut instead.
   bool Push(TagId id, unsigned flags, std::size_t lt, const TagToken& tag) {
-    if (nodes_ >= limits_.nodes) exhausted_ = true;
+    if (cutting_ && bytes_ >= limits_.bytes) exhausted_ = true;
     // A run: the element would go straight into one of its own name, nothing between.
     bool run = !stack_.empty() && stack_.back().tag == id && stack_.back().opened_at + 1 == tokens_;
-    bool too_deep = depth_ + 1 > limits_.hard_depth || (depth_ + 1 > limits_.depth && run);
+    bool too_deep = cutting_ && (depth_ + 1 > limits_.hard_depth || (depth_ + 1 > limits_.depth && run));
     if (exhausted_ || too_deep) {
       if (run) stack_.back().opened_at = tokens_;  // the run goes on through the cut tag
       ++dropped_[id];
@@ -633,12 +659,13 @@ class Guard {
       return false;
     }
     PushEntry(id, flags);
+    bytes_ += ElementBytes(tag) - kElementBytes;
     CutAttributes(tag);
     return true;
   }
 
   void ImplicitPush(TagId id) {
-    if (depth_ + 1 <= limits_.hard_depth) PushEntry(id, FlagsOf(id));
+    if (!cutting_ || depth_ + 1 <= limits_.hard_depth) PushEntry(id, FlagsOf(id));
   }
 
   void PushEntry(TagId id, unsigned flags) {
@@ -653,7 +680,7 @@ class Guard {
     if (flags & kLiBarrier) li_barrier_.push_back(index);
     if (flags & kMarker) active_.push_back({0, true, 0, 0, 0});
     ++depth_;
-    ++nodes_;
+    bytes_ += kElementBytes;
   }
 
   void PopOne() {
@@ -699,6 +726,7 @@ class Guard {
 
   std::string_view h_;
   const GuardLimits& limits_;
+  const bool cutting_;
   GuardedMarkup& out_;
   std::size_t copied_ = 0;
 
@@ -709,7 +737,8 @@ class Guard {
   std::unordered_map<std::string, TagId> unknown_;
   std::unordered_map<TagId, std::size_t> dropped_;  // start tags cut, so their end tags go too
   std::size_t depth_ = 0;
-  std::size_t nodes_ = 0;
+  std::uint64_t bytes_ = 0;  // what the parser's nodes are thought to cost
+  std::uint64_t work_ = 0;
   std::size_t attributes_ = 0;
   std::size_t reopened_ = 0;
   std::uint32_t serial_ = 0;
@@ -720,10 +749,10 @@ class Guard {
 
 }  // namespace
 
-GuardedMarkup GuardMarkup(std::string_view html, const GuardLimits& limits) {
+GuardedMarkup GuardMarkup(std::string_view html, GuardMode mode, const GuardLimits& limits) {
   GuardedMarkup out;
   out.original = html;
-  Guard(html, limits, out).Run();
+  Guard(html, limits, mode, out).Run();
   return out;
 }
 
