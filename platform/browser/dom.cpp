@@ -108,7 +108,7 @@ namespace {
 // One parse of a page. A page is parsed as it is (its tags within their limits) unless the guard
 // finds it would cost the tree builder too much work or gumbo runs out of its memory on it; then
 // it is parsed again with the guard's cuts, and again with half the memory for them should the
-// guard's estimate of it have been short.
+// guard's estimate of the cut page have been short.
 struct GumboParse {
   ParsePool pool;  // declared first: it outlives the output
   GumboOptions options = kGumboDefaultOptions;
@@ -122,7 +122,7 @@ struct GumboParse {
     markup = GuardMarkup(utf8);
     if (!markup.costly) output = pool.Parse(options, markup.Text().data(), markup.Text().size());
     GuardLimits limits;
-    limits.bytes = memory;
+    limits.bytes = memory / 4 * 3;  // the cut page's tree and ours then stay within the 400 MB
     for (int attempt = 0; output == nullptr && attempt < 4; ++attempt, limits.bytes /= 2) {
       markup = GuardMarkup(utf8, GuardMode::kCut, limits);
       output = pool.Parse(options, markup.Text().data(), markup.Text().size());

@@ -79,8 +79,9 @@ class Tree {
 
 // Documents larger than this are cut before parsing, so a hostile page cannot exhaust memory.
 constexpr std::size_t kMaxParsedBytes = 32u << 20;
-// Gumbo's memory for one page. Our tree of it costs less again, so the two stay under 400 MB.
-constexpr std::size_t kParseMemory = 200u << 20;
+// Gumbo's memory for one page: its share of the 400 MB a page's parse may take, as our tree of
+// the page costs about half as much again.
+constexpr std::size_t kParseMemory = 256u << 20;
 // A page whose parse would pass that memory, or make the parser's work outgrow the page, is
 // parsed again with cuts, keeping what comes first (markup_guard.h).
 

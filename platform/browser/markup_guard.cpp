@@ -273,7 +273,7 @@ class Guard {
     std::size_t i = name_begin;
     while (i < n && !IsSpace(h_[i]) && h_[i] != '/' && h_[i] != '>') ++i;
     tag.name_end = i;
-    std::size_t allowed = std::min(limits_.attributes_per_tag, limits_.attributes - std::min(limits_.attributes, attributes_));
+    const std::size_t allowed = limits_.attributes_per_tag;
     for (;;) {
       while (i < n && (IsSpace(h_[i]) || h_[i] == '/')) {
         if (h_[i] == '/' && i + 1 < n && h_[i + 1] == '>') tag.self_closing = true;
@@ -323,7 +323,6 @@ class Guard {
   // Drops the attributes over the limits; the tag keeps its first ones.
   void CutAttributes(const TagToken& tag) {
     if (tag.cut_from != std::string_view::npos) Cut(tag.cut_from, tag.attributes_end);
-    attributes_ += tag.attributes;
   }
 
   // ---- Start tags
@@ -739,7 +738,6 @@ class Guard {
   std::size_t depth_ = 0;
   std::uint64_t bytes_ = 0;  // what the parser's nodes are thought to cost
   std::uint64_t work_ = 0;
-  std::size_t attributes_ = 0;
   std::size_t reopened_ = 0;
   std::uint32_t serial_ = 0;
   std::uint64_t tokens_ = 0;  // start and end tags, comments and texts other than blanks so far

@@ -35,7 +35,6 @@ struct GuardLimits {
   std::size_t hard_depth = 320;
   std::size_t formatting = 64;            // formatting elements after the last marker
   std::size_t attributes_per_tag = 256;   // the builder compares each new attribute with the earlier ones
-  std::size_t attributes = 250000;        // in the whole page
   std::size_t reopened = 1u << 17;        // formatting elements opened again, in the whole page
   // Steps of the builder through its stack and list, in the whole page: some 0.3 s of them. An
   // ordinary page of 5 MB takes some 2 * 10^7; a page nested 250 deep for 32 MB, 1.5 * 10^9.
