@@ -322,7 +322,9 @@ class Guard {
 
   // Drops the attributes over the limits; the tag keeps its first ones.
   void CutAttributes(const TagToken& tag) {
-    if (tag.cut_from != std::string_view::npos) Cut(tag.cut_from, tag.attributes_end);
+    if (tag.cut_from == std::string_view::npos) return;
+    out_.attributes_cut = true;
+    Cut(tag.cut_from, tag.attributes_end);
   }
 
   // ---- Start tags

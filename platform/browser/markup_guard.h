@@ -54,6 +54,7 @@ struct GuardedMarkup {
   bool rewrote = false;
   std::vector<std::size_t> noscript_tags;  // offsets in Text() of the renamed start tags, ascending
   bool cut = false;                        // whether a limit removed markup
+  bool attributes_cut = false;             // whether attributes past the limit of a tag were
   bool costly = false;                     // kMeasure: the work passed its limit (Text() is then partial)
   std::uint64_t work = 0;
 
