@@ -85,6 +85,6 @@ void BindAgainstGumbo(benchmark::State& state) {
   std::printf("paired ratio, binding a WebPage to gumbo's parse alone: %.3f (%lld pairs)\n", ours / gumbo,
               static_cast<long long>(state.iterations()));
 }
-BENCHMARK(BindAgainstGumbo)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BindAgainstGumbo)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace browser {
 
 std::string AsciiLower(std::string_view text) {
@@ -62,7 +64,36 @@ void Node::RemoveAttribute(std::string_view attribute) {
 
 // ---- Tree
 
-Tree::Tree() : root_(NewNode(NodeKind::Document)) {}
+namespace {
+
+// Where a tree's arena grows: its large buffers (a big page's tree takes tens of megabytes) are
+// given in huge pages where the system allows, which spares the thousands of page faults and
+// TLB misses of filling them page by page.
+class TreeMemory final : public std::pmr::memory_resource {
+  static constexpr std::size_t kHuge = 2u << 20;
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    if (bytes < 2 * kHuge) return ::operator new(bytes, std::align_val_t(alignment));
+    void* block = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+    if (block == nullptr) throw std::bad_alloc();
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+  }
+  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+    if (bytes < 2 * kHuge) return ::operator delete(block, std::align_val_t(alignment));
+    std::free(block);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+std::pmr::memory_resource* TreeUpstream() {
+  static TreeMemory memory;
+  return &memory;
+}
+
+}  // namespace
+
+Tree::Tree() : arena_(TreeUpstream()), root_(NewNode(NodeKind::Document)) {}
 
 Node* Tree::NewNodeNamed(NodeKind kind, std::string_view static_name) {
   Node* node = new (arena_.allocate(sizeof(Node), alignof(Node))) Node(&arena_);
@@ -155,6 +186,8 @@ std::string_view KnownTagName(GumboTag tag) {
   return names[tag];
 }
 
+std::string_view GumboString(const char* text) { return {text, ParsePool::StringLength(text)}; }
+
 // A copy in the arena, lower-cased on the way.
 std::string_view KeepLower(Tree& tree, std::string_view text) {
   std::string_view kept = tree.Keep(text);
@@ -176,7 +209,7 @@ Node* NewElement(Tree& tree, const GumboParse& parse, const GumboElement& elemen
 
 Node* NewCharacterData(Tree& tree, NodeKind kind, const GumboText& text) {
   Node* node = tree.NewNodeNamed(kind, {});
-  node->data = tree.Keep(text.text);
+  node->data = tree.Keep(GumboString(text.text));
   return node;
 }
 
@@ -189,7 +222,8 @@ Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
       node->attributes.reserve(element.attributes.length);
       for (unsigned i = 0; i < element.attributes.length; ++i) {
         auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-        node->attributes.push_back({KeepLower(tree, attribute->name), tree.Keep(attribute->value)});
+        node->attributes.push_back(
+            {KeepLower(tree, GumboString(attribute->name)), tree.Keep(GumboString(attribute->value))});
       }
       return node;
     }
@@ -226,6 +260,12 @@ std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* s
     top.target->children.reserve(children->length);
     for (unsigned i = 0; i < children->length; ++i) {
       auto* child = static_cast<const GumboNode*>(children->data[i]);
+      // Gumbo's nodes and their texts lie apart in its memory: ask for the next ones early.
+      if (i + 4 < children->length) __builtin_prefetch(children->data[i + 4]);
+      if (i + 2 < children->length) {
+        auto* next = static_cast<const GumboNode*>(children->data[i + 2]);
+        if (next->type == GUMBO_NODE_TEXT || next->type == GUMBO_NODE_WHITESPACE) __builtin_prefetch(next->v.text.text - 16);
+      }
       Node* node = Convert(tree, parse, child);
       if (node == nullptr) continue;
       node->parent = top.target;

@@ -111,7 +111,7 @@ struct TagToken {
   std::size_t attributes = 0;
   std::size_t cut_from = std::string_view::npos;  // the first attribute over the limit
   std::size_t attributes_end = 0;
-  std::uint64_t signature = 1469598103934665603ull;
+  std::size_t attributes_begin = 0;
 };
 
 // What the parser's nodes cost it, about: an element (node, lists, its original tag), one more
@@ -297,10 +297,9 @@ class Guard {
           while (i < n && !IsSpace(h_[i]) && h_[i] != '>') ++i;
         }
       }
-      if (++tag.attributes == allowed + 1) tag.cut_from = attribute_begin;
+      if (++tag.attributes == 1) tag.attributes_begin = attribute_begin;
+      if (tag.attributes == allowed + 1) tag.cut_from = attribute_begin;
       tag.attributes_end = i;
-      for (std::size_t k = attribute_begin; k < i && k < attribute_begin + 64; ++k)
-        tag.signature = (tag.signature ^ static_cast<unsigned char>(h_[k])) * 1099511628211ull;
     }
     tag.complete = true;
     tag.end = i + 1;
@@ -439,7 +438,18 @@ class Guard {
     return end_tag.complete ? end_tag.end : h_.size();
   }
 
+  // What tells formatting elements of one name apart: their attributes as written.
+  std::uint64_t Signature(const TagToken& tag) const {
+    std::uint64_t signature = 1469598103934665603ull;
+    if (tag.attributes == 0) return signature;
+    std::size_t end = std::min(tag.attributes_end, tag.attributes_begin + 1024);
+    for (std::size_t k = tag.attributes_begin; k < end; ++k)
+      signature = (signature ^ static_cast<unsigned char>(h_[k])) * 1099511628211ull;
+    return signature;
+  }
+
   void Formatting(std::size_t lt, const TagToken& tag, TagId id, unsigned flags) {
+    const std::uint64_t signature = Signature(tag);
     if (id == GUMBO_TAG_A) {
       // A new link closes the one still open.
       if (FindActive(GUMBO_TAG_A) >= 0) Adopt(GUMBO_TAG_A);
@@ -455,7 +465,7 @@ class Guard {
     std::size_t after_marker = 0, equal = 0, earliest = 0;
     for (std::size_t k = active_.size(); k-- > 0 && !active_[k].marker;) {
       ++after_marker;
-      if (active_[k].tag == id && active_[k].signature == tag.signature) {
+      if (active_[k].tag == id && active_[k].signature == signature) {
         ++equal;
         earliest = k;
       }
@@ -471,7 +481,7 @@ class Guard {
       return;
     }
     if (!Push(id, flags, lt, tag)) return;
-    active_.push_back({id, false, tag.signature, static_cast<std::uint32_t>(stack_.size() - 1), stack_.back().serial});
+    active_.push_back({id, false, signature, static_cast<std::uint32_t>(stack_.size() - 1), stack_.back().serial});
   }
 
   void TableStart(std::size_t lt, const TagToken& tag, TagId id, unsigned flags) {

@@ -46,6 +46,7 @@ void* ParsePool::Take(std::size_t size) {
   }
   if (void* reused = free_[size_class]) {
     free_[size_class] = *static_cast<void**>(reused);
+    static_cast<std::size_t*>(reused)[-2] = size;
     return reused;
   }
   std::size_t needed = kHeader + std::max<std::size_t>(size_class, 1) * kStep;
@@ -64,6 +65,7 @@ void* ParsePool::Take(std::size_t size) {
   char* block = next_;
   next_ += needed;
   left_ -= needed;
+  reinterpret_cast<std::size_t*>(block)[0] = size;
   reinterpret_cast<std::size_t*>(block)[1] = size_class;
   return block + kHeader;
 }

@@ -17,6 +17,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace browser {
 
@@ -38,6 +39,17 @@ class ParsePool {
   static void* Allocate(void* pool, std::size_t size) { return static_cast<ParsePool*>(pool)->Take(size); }
   static void Free(void* pool, void* block) { static_cast<ParsePool*>(pool)->Give(block); }
 
+  // The length of a string gumbo made in a pool: it makes each, its zero included, in a block of
+  // its own, whose header keeps the size asked for. This spares reading the string twice to
+  // copy it; a block that does not look so is measured the usual way.
+  static std::size_t StringLength(const char* text) {
+    const auto* header = reinterpret_cast<const std::size_t*>(text) - 2;
+    const std::size_t size = header[0], size_class = header[1];
+    bool fits = size_class < kClasses ? size > 0 && size <= size_class * kStep : size_class == kLarge && size > 0;
+    if (fits && text[size - 1] == '\0') return size - 1;
+    return std::char_traits<char>::length(text);
+  }
+
  private:
   static constexpr std::size_t kHeader = 16;  // keeps blocks aligned as malloc's are
   static constexpr std::size_t kStep = 16;
@@ -45,12 +57,13 @@ class ParsePool {
   static constexpr std::size_t kChunk = 1u << 20;
   static constexpr std::size_t kLarge = kClasses;
 
-  // A large block: its links, so that an abandoned parse's blocks can be found, then its header.
+  // Each block has a header of two words: the size asked for, then the size class (kLarge for a
+  // large block, whose links come before, so that an abandoned parse's blocks can be found).
   struct LargeBlock {
     LargeBlock* previous;
     LargeBlock* next;
     std::size_t size;
-    std::size_t padding;
+    std::size_t size_class;
   };
 
   void* Take(std::size_t size);
