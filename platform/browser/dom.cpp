@@ -258,6 +258,7 @@ std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* s
     const GumboVector* children = ChildrenOf(top.source);
     if (children == nullptr) continue;
     top.target->children.reserve(children->length);
+    const std::size_t pending = stack.size();
     for (unsigned i = 0; i < children->length; ++i) {
       auto* child = static_cast<const GumboNode*>(children->data[i]);
       // Gumbo's nodes and their texts lie apart in its memory: ask for the next ones early.
@@ -274,6 +275,8 @@ std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* s
       if (child->v.element.tag == GUMBO_TAG_FRAME || child->v.element.tag == GUMBO_TAG_IFRAME) ++frames;
       stack.push_back({child, node});
     }
+    // The first child's nodes next: gumbo made them in document order, so they are read in turn.
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(pending), stack.end());
   }
   return frames;
 }
