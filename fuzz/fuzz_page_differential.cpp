@@ -13,8 +13,8 @@
 namespace {
 
 // Small enough that pages which blow up reach it, large enough that ordinary ones do not.
-constexpr std::size_t kMemory = 16u << 20;
-constexpr std::size_t kMaxPage = 128u << 10;
+constexpr std::size_t kMemory = 8u << 20;
+constexpr std::size_t kMaxPage = 48u << 10;
 
 const char* const kPieces[] = {
     "<select name=a><option>1<select name=b><option>2</select>", "<select><option><option>",

@@ -191,7 +191,7 @@ class Guard {
     while (i < to && IsSpace(h_[i])) ++i;
     if (i == to) return to;  // blanks alone: no content, no token
     ++tokens_;
-    Reopen(from);
+    if (!InSelect()) Reopen(from);  // a select takes its text as it comes
     return to;
   }
 
@@ -343,6 +343,10 @@ class Guard {
       Cut(lt, end);
       return end;
     }
+    if (!foreign && InSelect() && !SelectStart(id)) {
+      CutAttributes(tag);
+      return tag.end;
+    }
     if ((flags & kRawText) && !foreign) return RawText(lt, tag, id, flags);
     if (flags & kIgnored) {
       CutAttributes(tag);
@@ -387,7 +391,8 @@ class Guard {
         return tag.end;
       }
     } else if (id == GUMBO_TAG_TABLE) {
-      if (!stack_.empty() && IsTableContext(stack_.back().tag)) PopUntil(Top(GUMBO_TAG_TABLE));
+      // In a table (what it fosters out included) and not in one of its cells, a table ends it.
+      if (!where_[GUMBO_TAG_TABLE].empty() && Back(scope_) == Top(GUMBO_TAG_TABLE)) PopUntil(Top(GUMBO_TAG_TABLE));
     } else if (id == GUMBO_TAG_BUTTON) {
       if (InScope(GUMBO_TAG_BUTTON, Back(scope_))) PopUntil(Top(GUMBO_TAG_BUTTON));
     } else if (id == GUMBO_TAG_OPTION || id == GUMBO_TAG_OPTGROUP) {
@@ -514,6 +519,61 @@ class Guard {
     if (InScope(GUMBO_TAG_P, std::max(Back(scope_), Back(button_scope_)))) PopUntil(Top(GUMBO_TAG_P));
   }
 
+  // ---- In a select, where the builder takes options and little else
+
+  // Whether a select is open with nothing but its options above it.
+  bool InSelect() const {
+    if (where_[GUMBO_TAG_SELECT].empty()) return false;
+    for (std::size_t i = stack_.size(); i-- > Top(GUMBO_TAG_SELECT) + 1;)
+      if (stack_[i].live && stack_[i].tag != GUMBO_TAG_OPTION && stack_[i].tag != GUMBO_TAG_OPTGROUP) return false;
+    return true;
+  }
+  bool SelectInTable() const {
+    return !where_[GUMBO_TAG_TABLE].empty() && Top(GUMBO_TAG_TABLE) < Top(GUMBO_TAG_SELECT);
+  }
+  static bool TablePart(TagId id) {
+    return id == GUMBO_TAG_CAPTION || id == GUMBO_TAG_TABLE || id == GUMBO_TAG_TBODY || id == GUMBO_TAG_TFOOT ||
+           id == GUMBO_TAG_THEAD || id == GUMBO_TAG_TR || id == GUMBO_TAG_TD || id == GUMBO_TAG_TH;
+  }
+
+  // A start tag in a select: false when the builder ignores it. A new select ends the open one;
+  // a field or, in a table, a part of the table ends it and is then read as outside it.
+  bool SelectStart(TagId id) {
+    if (id == GUMBO_TAG_SELECT) {
+      PopUntil(Top(GUMBO_TAG_SELECT));
+      return false;
+    }
+    if (id == GUMBO_TAG_INPUT || id == GUMBO_TAG_KEYGEN || id == GUMBO_TAG_TEXTAREA ||
+        (TablePart(id) && SelectInTable())) {
+      PopUntil(Top(GUMBO_TAG_SELECT));
+      return true;
+    }
+    return id == GUMBO_TAG_OPTION || id == GUMBO_TAG_OPTGROUP || id == GUMBO_TAG_SCRIPT || id == GUMBO_TAG_TEMPLATE;
+  }
+
+  // An end tag in a select: false when the builder ignores it.
+  bool SelectEnd(TagId id) {
+    if (id == GUMBO_TAG_OPTGROUP) {
+      std::size_t top = stack_.size();
+      if (top >= 2 && stack_[top - 1].tag == GUMBO_TAG_OPTION && stack_[top - 2].tag == GUMBO_TAG_OPTGROUP) PopOne();
+      if (!stack_.empty() && stack_.back().tag == GUMBO_TAG_OPTGROUP) PopOne();
+      return false;
+    }
+    if (id == GUMBO_TAG_OPTION) {
+      if (!stack_.empty() && stack_.back().tag == GUMBO_TAG_OPTION) PopOne();
+      return false;
+    }
+    if (id == GUMBO_TAG_SELECT) {
+      PopUntil(Top(GUMBO_TAG_SELECT));
+      return false;
+    }
+    if (TablePart(id) && SelectInTable() && InScope(id, Back(table_scope_))) {
+      PopUntil(Top(GUMBO_TAG_SELECT));
+      return true;
+    }
+    return id == GUMBO_TAG_TEMPLATE;
+  }
+
   // ---- End tags
 
   void EndTag(std::size_t lt, const TagToken& tag) {
@@ -528,6 +588,7 @@ class Guard {
         return Cut(lt, tag.end);
       }
     }
+    if (InSelect() && !InForeign() && !SelectEnd(id)) return CutAttributes(tag);
     if (id == GUMBO_TAG_BR) {  // read as <br>
       Reopen(lt);
       bytes_ += kElementBytes;
@@ -650,11 +711,6 @@ class Guard {
     if (!where_[GUMBO_TAG_SVG].empty()) base = where_[GUMBO_TAG_SVG].front();
     if (!where_[GUMBO_TAG_MATH].empty()) base = std::min(base, where_[GUMBO_TAG_MATH].front());
     return base;
-  }
-
-  static bool IsTableContext(TagId tag) {
-    return tag == GUMBO_TAG_TABLE || tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT ||
-           tag == GUMBO_TAG_TR;
   }
 
   // Pushes the element of a start tag; past the depth or node limit the tag is cut instead.
