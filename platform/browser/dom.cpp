@@ -186,11 +186,16 @@ std::string_view KnownTagName(GumboTag tag) {
   return names[tag];
 }
 
-std::string_view GumboString(const char* text) { return {text, ParsePool::StringLength(text)}; }
+// A copy in the arena of a string of gumbo's. Its length comes from the pool, and the copy, not
+// the string far off in gumbo's memory, is then read for a zero, where gumbo's strings end (a
+// bogus comment may hold one).
+std::string_view KeepGumbo(Tree& tree, const char* text) {
+  std::string_view kept = tree.Keep({text, ParsePool::StringLength(text)});
+  return kept.substr(0, kept.find('\0'));
+}
 
-// A copy in the arena, lower-cased on the way.
-std::string_view KeepLower(Tree& tree, std::string_view text) {
-  std::string_view kept = tree.Keep(text);
+// A copy in the arena lower-cased.
+std::string_view KeepLower(Tree& tree, std::string_view kept) {
   char* c = const_cast<char*>(kept.data());
   for (std::size_t i = 0; i < kept.size(); ++i)
     if (c[i] >= 'A' && c[i] <= 'Z') c[i] = static_cast<char>(c[i] + 32);
@@ -203,13 +208,13 @@ Node* NewElement(Tree& tree, const GumboParse& parse, const GumboElement& elemen
   GumboStringPiece original = element.original_tag;
   gumbo_tag_from_original_text(&original);
   Node* node = tree.NewNodeNamed(NodeKind::Element, {});
-  node->name = KeepLower(tree, std::string_view(original.data, original.length));
+  node->name = KeepLower(tree, tree.Keep(std::string_view(original.data, original.length)));
   return node;
 }
 
 Node* NewCharacterData(Tree& tree, NodeKind kind, const GumboText& text) {
   Node* node = tree.NewNodeNamed(kind, {});
-  node->data = tree.Keep(GumboString(text.text));
+  node->data = KeepGumbo(tree, text.text);
   return node;
 }
 
@@ -223,7 +228,7 @@ Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
       for (unsigned i = 0; i < element.attributes.length; ++i) {
         auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
         node->attributes.push_back(
-            {KeepLower(tree, GumboString(attribute->name)), tree.Keep(GumboString(attribute->value))});
+            {KeepLower(tree, KeepGumbo(tree, attribute->name)), KeepGumbo(tree, attribute->value)});
       }
       return node;
     }

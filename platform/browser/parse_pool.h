@@ -39,9 +39,9 @@ class ParsePool {
   static void* Allocate(void* pool, std::size_t size) { return static_cast<ParsePool*>(pool)->Take(size); }
   static void Free(void* pool, void* block) { static_cast<ParsePool*>(pool)->Give(block); }
 
-  // The length of a string gumbo made in a pool: it makes each, its zero included, in a block of
-  // its own, whose header keeps the size asked for. This spares reading the string twice to
-  // copy it; a block that does not look so is measured the usual way.
+  // The length of a string gumbo made in a pool, up to its last zero: gumbo makes each, that zero
+  // included, in a block of its own, whose header keeps the size asked for. This spares reading
+  // the string twice to copy it; a block that does not look so is measured the usual way.
   static std::size_t StringLength(const char* text) {
     const auto* header = reinterpret_cast<const std::size_t*>(text) - 2;
     const std::size_t size = header[0], size_class = header[1];
