@@ -82,8 +82,8 @@ void BindAgainstGumbo(benchmark::State& state) {
   state.counters["ours_ms"] = ours / n * 1000;
   state.counters["ratio_to_gumbo"] = ours / gumbo;
   state.counters["elements"] = 100000;
-  std::printf("paired ratio, binding a WebPage to gumbo's parse alone: %.3f (%lld pairs)\n", ours / gumbo,
-              static_cast<long long>(state.iterations()));
+  std::printf("paired ratio, binding a WebPage to gumbo's parse with the same pool and options: %.3f (%lld pairs)\n",
+              ours / gumbo, static_cast<long long>(state.iterations()));
 }
 BENCHMARK(BindAgainstGumbo)->Unit(benchmark::kMillisecond)->Iterations(16);
 
