@@ -156,8 +156,9 @@ struct GumboParse {
     limits.bytes = memory / 4 * 3;  // the cut page's tree and ours then stay within the 400 MB
     if (!markup.costly) {
       // Only the memory ran out: the page's shape costs no more work than its size, so it keeps
-      // its shape up to where the memory ends.
-      limits.depth = limits.hard_depth = limits.formatting = limits.reopened = SIZE_MAX;
+      // its shape up to where the memory ends. The builder's copies of formatting elements are
+      // still bounded: they, not the page's own elements, are what runs out of memory first.
+      limits.depth = limits.hard_depth = limits.formatting = SIZE_MAX;
     }
     for (int attempt = 0; output == nullptr && attempt < 4; ++attempt, limits.bytes /= 2) {
       markup = GuardMarkup(utf8, GuardMode::kCut, limits);
