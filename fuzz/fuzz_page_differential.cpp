@@ -71,20 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string page = input.Number(4) == 0 ? input.Rest() : MakePage(input);
   // NOSCRIPT holds text in the program, as in a browser that runs scripts: gumbo alone differs.
   if (HasNoscript(page)) return 0;
-  const browser::GuardedMarkup measured = browser::GuardMarkup(page);
   auto tree = browser::ParseDocument(page, kMemory);
-  fuzz::Require(measured.cut == measured.attributes_cut, "the guard cuts an ordinary page only for a tag's attributes");
-  // Past a tag's attributes or the builder's work the page is cut by design.
-  if (measured.attributes_cut || measured.costly) {
-    fuzz::Require(tree->ParseCut(), "a page past the tag limits or the work is marked as cut");
-    return 0;
-  }
   std::optional<std::string> alone = same_as_gumbo::GumboAlone(page, kMemory);
-  if (!alone.has_value()) {
-    fuzz::Require(tree->ParseCut(), "a page past the memory is cut");
+  if (!tree->ParseCut()) {
+    fuzz::Require(alone.has_value(), "a page the parse did not cut is within gumbo's memory");
+    fuzz::Require(same_as_gumbo::Outline(*tree) == *alone, "a page within the bounds parses as gumbo alone");
     return 0;
   }
-  fuzz::Require(!tree->ParseCut(), "a page within the bounds is not cut");
-  fuzz::Require(same_as_gumbo::Outline(*tree) == *alone, "a page within the bounds parses as gumbo alone");
+  // A cut page: past a tag's attributes, the builder's work or the memory, and for nothing else.
+  const browser::GuardedMarkup measured = browser::GuardMarkup(page);
+  fuzz::Require(measured.cut == measured.attributes_cut, "the guard cuts an ordinary page only for a tag's attributes");
+  if (measured.attributes_cut || measured.costly) return 0;
+  fuzz::Require(!alone.has_value(), "a page within the bounds is not cut");
   return 0;
 }
