@@ -1,4 +1,5 @@
-// Binding a WebPage to a 5 MB page of 100,000 elements, against gumbo's parse alone.
+// Binding a WebPage to a 5 MB page of 100,000 elements, against gumbo's parse alone given the same
+// allocator and options as the program gives it.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/browser/html_document.h"
+#include "platform/browser/parse_pool.h"
 #include "webpage/web_page.h"
 
 namespace {
@@ -41,11 +43,16 @@ double ThreadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The limit: gumbo's parse of the page alone, with its own allocator, and the tree freed.
+// The floor: gumbo's parse of the page alone, from the same pool and with the same options as
+// ours, and the tree freed as ours is, with the pool.
 double GumboParseSeconds(const std::string& page) {
   double begin = ThreadSeconds();
-  GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
-  gumbo_destroy_output(&kGumboDefaultOptions, output);
+  {
+    browser::ParsePool pool;
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    benchmark::DoNotOptimize(pool.Parse(options, page.data(), page.size()));
+  }
   return ThreadSeconds() - begin;
 }
 
@@ -75,9 +82,9 @@ void BindAgainstGumbo(benchmark::State& state) {
   state.counters["ours_ms"] = ours / n * 1000;
   state.counters["ratio_to_gumbo"] = ours / gumbo;
   state.counters["elements"] = 100000;
-  std::printf("paired ratio, binding a WebPage to gumbo's parse alone: %.3f (%lld pairs)\n", ours / gumbo,
-              static_cast<long long>(state.iterations()));
+  std::printf("paired ratio, binding a WebPage to gumbo's parse with the same pool and options: %.3f (%lld pairs)\n",
+              ours / gumbo, static_cast<long long>(state.iterations()));
 }
-BENCHMARK(BindAgainstGumbo)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BindAgainstGumbo)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 }  // namespace

@@ -25,6 +25,7 @@ class Input {
     if (at_ >= bytes_.size()) return 0;
     return static_cast<unsigned char>(bytes_[at_++]) % modulo;
   }
+  bool AtEnd() const { return at_ >= bytes_.size(); }
   std::string Rest() {
     std::string rest = bytes_.substr(at_);
     at_ = bytes_.size();

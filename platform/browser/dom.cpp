@@ -3,11 +3,14 @@
 #include <gumbo.h>
 
 #include "platform/browser/markup_guard.h"
+#include "platform/browser/parse_pool.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace browser {
 
@@ -61,7 +64,36 @@ void Node::RemoveAttribute(std::string_view attribute) {
 
 // ---- Tree
 
-Tree::Tree() : root_(NewNode(NodeKind::Document)) {}
+namespace {
+
+// Where a tree's arena grows: its large buffers (a big page's tree takes tens of megabytes) are
+// given in huge pages where the system allows, which spares the thousands of page faults and
+// TLB misses of filling them page by page.
+class TreeMemory final : public std::pmr::memory_resource {
+  static constexpr std::size_t kHuge = 2u << 20;
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    if (bytes < 2 * kHuge) return ::operator new(bytes, std::align_val_t(alignment));
+    void* block = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+    if (block == nullptr) throw std::bad_alloc();
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+  }
+  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+    if (bytes < 2 * kHuge) return ::operator delete(block, std::align_val_t(alignment));
+    std::free(block);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+std::pmr::memory_resource* TreeUpstream() {
+  static TreeMemory memory;
+  return &memory;
+}
+
+}  // namespace
+
+Tree::Tree() : arena_(TreeUpstream()), root_(NewNode(NodeKind::Document)) {}
 
 Node* Tree::NewNodeNamed(NodeKind kind, std::string_view static_name) {
   Node* node = new (arena_.allocate(sizeof(Node), alignof(Node))) Node(&arena_);
@@ -104,92 +136,40 @@ namespace {
 
 // ---- From gumbo's tree to ours
 
-// Where gumbo's memory comes from during one parse: small blocks are cut from large chunks and,
-// once gumbo frees them, kept by size for its next requests; the chunks go back all at once.
-// The parser makes and frees millions of small blocks, which cost the general heap far more.
-class ParsePool {
- public:
-  ParsePool() = default;
-  ParsePool(const ParsePool&) = delete;
-  ParsePool& operator=(const ParsePool&) = delete;
-  ~ParsePool() {
-    for (char* chunk : chunks_) std::free(chunk);
-  }
-
-  static void* Allocate(void* pool, std::size_t size) { return static_cast<ParsePool*>(pool)->Take(size); }
-  static void Free(void* pool, void* block) { static_cast<ParsePool*>(pool)->Give(block); }
-
- private:
-  static constexpr std::size_t kHeader = 16;  // keeps blocks aligned as malloc's are
-  static constexpr std::size_t kStep = 16;
-  static constexpr std::size_t kClasses = 32;  // blocks up to 512 bytes come from chunks
-  static constexpr std::size_t kChunk = 1u << 20;
-  static constexpr std::size_t kLarge = kClasses;
-
-  void* Take(std::size_t size) {
-    std::size_t size_class = (size + kStep - 1) / kStep;
-    if (size_class >= kClasses) {
-      auto* block = static_cast<char*>(std::malloc(kHeader + size));
-      if (block == nullptr) return nullptr;
-      *reinterpret_cast<std::size_t*>(block) = kLarge;
-      return block + kHeader;
-    }
-    if (void* reused = free_[size_class]) {
-      free_[size_class] = *static_cast<void**>(reused);
-      return reused;
-    }
-    std::size_t needed = kHeader + std::max<std::size_t>(size_class, 1) * kStep;
-    if (left_ < needed) {
-      char* chunk = static_cast<char*>(std::malloc(kChunk));
-      if (chunk == nullptr) return nullptr;
-      chunks_.push_back(chunk);
-      next_ = chunk;
-      left_ = kChunk;
-    }
-    char* block = next_;
-    next_ += needed;
-    left_ -= needed;
-    *reinterpret_cast<std::size_t*>(block) = size_class;
-    return block + kHeader;
-  }
-
-  void Give(void* block) {
-    if (block == nullptr) return;
-    char* start = static_cast<char*>(block) - kHeader;
-    std::size_t size_class = *reinterpret_cast<std::size_t*>(start);
-    if (size_class == kLarge) return std::free(start);
-    *static_cast<void**>(block) = free_[size_class];
-    free_[size_class] = block;
-  }
-
-  std::vector<char*> chunks_;
-  char* next_ = nullptr;
-  std::size_t left_ = 0;
-  std::array<void*, kClasses> free_{};
-};
-
+// One parse of a page. A page is parsed as it is (its tags within their limits) unless the guard
+// finds it would cost the tree builder too much work or gumbo runs out of its memory on it; then
+// it is parsed again with the guard's cuts, and again with half the memory for them should the
+// guard's estimate of the cut page have been short.
 struct GumboParse {
   ParsePool pool;  // declared first: it outlives the output
   GumboOptions options = kGumboDefaultOptions;
   GumboOutput* output = nullptr;
   GuardedMarkup markup;
 
-  GumboParse(std::string_view utf8, GumboTag fragment_context) {
-    options.allocator = &ParsePool::Allocate;
-    options.deallocator = &ParsePool::Free;
-    options.userdata = &pool;
+  GumboParse(std::string_view utf8, GumboTag fragment_context, std::size_t memory) : pool(memory) {
     options.max_errors = 0;  // errors are of no use here and cost memory on garbage
     options.fragment_context = fragment_context;
     if (utf8.size() > kMaxParsedBytes) utf8 = utf8.substr(0, kMaxParsedBytes);
     markup = GuardMarkup(utf8);
-    std::string_view text = markup.Text();
-    output = gumbo_parse_with_options(&options, text.data(), text.size());
+    if (!markup.costly) output = pool.Parse(options, markup.Text().data(), markup.Text().size());
+    GuardLimits limits;
+    limits.bytes = memory / 4 * 3;  // the cut page's tree and ours then stay within the 400 MB
+    if (!markup.costly) {
+      // Only the memory ran out: the page's shape costs no more work than its size, so it keeps
+      // its shape up to where the memory ends. The builder's copies of formatting elements are
+      // still bounded: they, not the page's own elements, are what runs out of memory first.
+      limits.depth = limits.hard_depth = limits.formatting = SIZE_MAX;
+    }
+    for (int attempt = 0; output == nullptr && attempt < 4; ++attempt, limits.bytes /= 2) {
+      markup = GuardMarkup(utf8, GuardMode::kCut, limits);
+      output = pool.Parse(options, markup.Text().data(), markup.Text().size());
+    }
   }
-  ~GumboParse() {
-    if (output != nullptr) gumbo_destroy_output(&options, output);
-  }
+  // The output goes with the pool: no walk of it to free it.
   GumboParse(const GumboParse&) = delete;
   GumboParse& operator=(const GumboParse&) = delete;
+
+  bool Cut() const { return markup.cut || markup.costly; }
 
   // The guard hands NOSCRIPT to gumbo as NOFRAMES, so that it holds text.
   bool WasNoscript(const GumboElement& element) const {
@@ -212,9 +192,16 @@ std::string_view KnownTagName(GumboTag tag) {
   return names[tag];
 }
 
-// A copy in the arena, lower-cased on the way.
-std::string_view KeepLower(Tree& tree, std::string_view text) {
-  std::string_view kept = tree.Keep(text);
+// A copy in the arena of a string of gumbo's. Its length comes from the pool, and the copy, not
+// the string far off in gumbo's memory, is then read for a zero, where gumbo's strings end (a
+// bogus comment may hold one).
+std::string_view KeepGumbo(Tree& tree, const char* text) {
+  std::string_view kept = tree.Keep({text, ParsePool::StringLength(text)});
+  return kept.substr(0, kept.find('\0'));
+}
+
+// A copy in the arena lower-cased.
+std::string_view KeepLower(Tree& tree, std::string_view kept) {
   char* c = const_cast<char*>(kept.data());
   for (std::size_t i = 0; i < kept.size(); ++i)
     if (c[i] >= 'A' && c[i] <= 'Z') c[i] = static_cast<char>(c[i] + 32);
@@ -227,13 +214,13 @@ Node* NewElement(Tree& tree, const GumboParse& parse, const GumboElement& elemen
   GumboStringPiece original = element.original_tag;
   gumbo_tag_from_original_text(&original);
   Node* node = tree.NewNodeNamed(NodeKind::Element, {});
-  node->name = KeepLower(tree, std::string_view(original.data, original.length));
+  node->name = KeepLower(tree, tree.Keep(std::string_view(original.data, original.length)));
   return node;
 }
 
 Node* NewCharacterData(Tree& tree, NodeKind kind, const GumboText& text) {
   Node* node = tree.NewNodeNamed(kind, {});
-  node->data = tree.Keep(text.text);
+  node->data = KeepGumbo(tree, text.text);
   return node;
 }
 
@@ -246,7 +233,8 @@ Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
       node->attributes.reserve(element.attributes.length);
       for (unsigned i = 0; i < element.attributes.length; ++i) {
         auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-        node->attributes.push_back({KeepLower(tree, attribute->name), tree.Keep(attribute->value)});
+        node->attributes.push_back(
+            {KeepLower(tree, KeepGumbo(tree, attribute->name)), KeepGumbo(tree, attribute->value)});
       }
       return node;
     }
@@ -281,8 +269,15 @@ std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* s
     const GumboVector* children = ChildrenOf(top.source);
     if (children == nullptr) continue;
     top.target->children.reserve(children->length);
+    const std::size_t pending = stack.size();
     for (unsigned i = 0; i < children->length; ++i) {
       auto* child = static_cast<const GumboNode*>(children->data[i]);
+      // Gumbo's nodes and their texts lie apart in its memory: ask for the next ones early.
+      if (i + 4 < children->length) __builtin_prefetch(children->data[i + 4]);
+      if (i + 2 < children->length) {
+        auto* next = static_cast<const GumboNode*>(children->data[i + 2]);
+        if (next->type == GUMBO_NODE_TEXT || next->type == GUMBO_NODE_WHITESPACE) __builtin_prefetch(next->v.text.text - 16);
+      }
       Node* node = Convert(tree, parse, child);
       if (node == nullptr) continue;
       node->parent = top.target;
@@ -291,22 +286,25 @@ std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* s
       if (child->v.element.tag == GUMBO_TAG_FRAME || child->v.element.tag == GUMBO_TAG_IFRAME) ++frames;
       stack.push_back({child, node});
     }
+    // The first child's nodes next: gumbo made them in document order, so they are read in turn.
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(pending), stack.end());
   }
   return frames;
 }
 
 }  // namespace
 
-std::shared_ptr<Tree> ParseDocument(std::string_view utf8) {
+std::shared_ptr<Tree> ParseDocument(std::string_view utf8, std::size_t memory) {
   auto tree = std::make_shared<Tree>();
-  GumboParse parse(utf8, GUMBO_TAG_LAST);
+  GumboParse parse(utf8, GUMBO_TAG_LAST, memory);
+  tree->SetParseCut(parse.Cut() || parse.output == nullptr);
   if (parse.output != nullptr)
     tree->SetParsedFrameCount(CopyChildren(*tree, parse, parse.output->document, tree->Root()));
   return tree;
 }
 
 std::vector<Node*> ParseFragment(Tree& tree, std::string_view utf8) {
-  GumboParse parse(utf8, GUMBO_TAG_BODY);
+  GumboParse parse(utf8, GUMBO_TAG_BODY, kParseMemory);
   std::vector<Node*> nodes;
   if (parse.output == nullptr) return nodes;
   // A fragment parse gives an HTML element holding the fragment's nodes.

@@ -64,6 +64,9 @@ class Tree {
   // which spares a page load one more walk of it); later edits do not change it.
   std::size_t ParsedFrameCount() const { return parsed_frames_; }
   void SetParsedFrameCount(std::size_t count) { parsed_frames_ = count; }
+  // Whether the parse cut the page, for passing a parser's bounds (markup_guard.h).
+  bool ParseCut() const { return parse_cut_; }
+  void SetParseCut(bool cut) { parse_cut_ = cut; }
 
  private:
   // Nodes are never destroyed one by one: all they own is in the arena, given back at once.
@@ -71,14 +74,19 @@ class Tree {
   std::size_t node_count_ = 0;
   Node* root_;
   std::size_t parsed_frames_ = 0;
+  bool parse_cut_ = false;
 };
 
 // Documents larger than this are cut before parsing, so a hostile page cannot exhaust memory.
 constexpr std::size_t kMaxParsedBytes = 32u << 20;
-// Markup that would make the parser's work outgrow the page is cut first (markup_guard.h).
+// Gumbo's memory for one page: its share of the 400 MB a page's parse may take, as our tree of
+// the page costs about half as much again.
+constexpr std::size_t kParseMemory = 256u << 20;
+// A page whose parse would pass that memory, or make the parser's work outgrow the page, is
+// parsed again with cuts, keeping what comes first (markup_guard.h).
 
 // Parses a whole document; never fails (an empty or broken page gives a skeleton tree).
-std::shared_ptr<Tree> ParseDocument(std::string_view utf8);
+std::shared_ptr<Tree> ParseDocument(std::string_view utf8, std::size_t memory = kParseMemory);
 // Parses a fragment as the content of a BODY; the nodes join `tree`, without a parent.
 std::vector<Node*> ParseFragment(Tree& tree, std::string_view utf8);
 

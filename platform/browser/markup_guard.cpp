@@ -111,18 +111,29 @@ struct TagToken {
   std::size_t attributes = 0;
   std::size_t cut_from = std::string_view::npos;  // the first attribute over the limit
   std::size_t attributes_end = 0;
-  std::uint64_t signature = 1469598103934665603ull;
+  std::size_t attributes_begin = 0;
 };
+
+// What the parser's nodes cost it, about: an element (node, lists, its original tag), one more
+// for each attribute, a text or comment (node and its copies).
+constexpr std::size_t kElementBytes = 320;
+constexpr std::size_t kAttributeBytes = 96;
+constexpr std::size_t kTextBytes = 192;
+// The builder's look for a formatting element, for each character, costs less than a step of
+// its other scans.
+constexpr std::size_t kCharactersPerStep = 4;
+
+std::size_t ElementBytes(const TagToken& tag) { return kElementBytes + kAttributeBytes * tag.attributes; }
 
 class Guard {
  public:
-  Guard(std::string_view html, const GuardLimits& limits, GuardedMarkup& out)
-      : h_(html), limits_(limits), out_(out), where_(GUMBO_TAG_LAST + 1) {}
+  Guard(std::string_view html, const GuardLimits& limits, GuardMode mode, GuardedMarkup& out)
+      : h_(html), limits_(limits), cutting_(mode == GuardMode::kCut), out_(out), where_(GUMBO_TAG_LAST + 1) {}
 
   void Run() {
     std::size_t i = 0;
     const std::size_t n = h_.size();
-    while (i < n) {
+    while (i < n && !out_.costly) {
       const void* found = std::memchr(h_.data() + i, '<', n - i);
       std::size_t lt = found == nullptr ? n : static_cast<const char*>(found) - h_.data();
       if (lt > i) Text(i, lt);
@@ -130,6 +141,7 @@ class Guard {
       i = Markup(lt);
     }
     if (out_.rewrote) out_.rewritten.append(h_.substr(copied_));
+    out_.work = work_;
   }
 
  private:
@@ -171,12 +183,15 @@ class Guard {
   // ---- Tokens
 
   std::size_t Text(std::size_t from, std::size_t to) {
-    ++nodes_;
+    bytes_ += kTextBytes + 2 * (to - from);
+    // The builder looks for the last formatting element on the stack for every character.
+    if (!active_.empty() && !active_.back().marker && OnStack(active_.back()))
+      Work((to - from) * active_.back().index / kCharactersPerStep);
     std::size_t i = from;
     while (i < to && IsSpace(h_[i])) ++i;
     if (i == to) return to;  // blanks alone: no content, no token
     ++tokens_;
-    Reopen(from);
+    if (!InSelect()) Reopen(from);  // a select takes its text as it comes
     return to;
   }
 
@@ -229,18 +244,26 @@ class Guard {
     return gt == std::string_view::npos ? h_.size() : gt + 1;
   }
 
-  // A comment or declaration: a node, dropped once the page has used up its nodes.
+  // A comment or declaration: a node, dropped once the page has used up its memory.
   void Node(std::size_t from, std::size_t to) {
     ++tokens_;
-    if (!Spend()) Cut(from, to);
+    if (!Spend(kTextBytes + 2 * (to - from))) Cut(from, to);
   }
 
-  // Counts a node; false once the page has used up its nodes.
-  bool Spend() {
-    if (nodes_ >= limits_.nodes) exhausted_ = true;
+  // Counts what a node costs; false once the page has used up its memory.
+  bool Spend(std::size_t bytes) {
+    if (cutting_ && bytes_ >= limits_.bytes) exhausted_ = true;
     if (exhausted_) return false;
-    ++nodes_;
+    bytes_ += bytes;
     return true;
+  }
+
+  // The builder's steps through its stack and list; past the limit the page costs too much.
+  void Work(std::uint64_t steps) {
+    work_ += steps;
+    if (work_ <= limits_.work) return;
+    if (cutting_) exhausted_ = true;
+    else out_.costly = true;
   }
 
   TagToken ReadTag(std::size_t name_begin) {
@@ -250,7 +273,7 @@ class Guard {
     std::size_t i = name_begin;
     while (i < n && !IsSpace(h_[i]) && h_[i] != '/' && h_[i] != '>') ++i;
     tag.name_end = i;
-    std::size_t allowed = std::min(limits_.attributes_per_tag, limits_.attributes - std::min(limits_.attributes, attributes_));
+    const std::size_t allowed = limits_.attributes_per_tag;
     for (;;) {
       while (i < n && (IsSpace(h_[i]) || h_[i] == '/')) {
         if (h_[i] == '/' && i + 1 < n && h_[i + 1] == '>') tag.self_closing = true;
@@ -274,10 +297,9 @@ class Guard {
           while (i < n && !IsSpace(h_[i]) && h_[i] != '>') ++i;
         }
       }
-      if (++tag.attributes == allowed + 1) tag.cut_from = attribute_begin;
+      if (++tag.attributes == 1) tag.attributes_begin = attribute_begin;
+      if (tag.attributes == allowed + 1) tag.cut_from = attribute_begin;
       tag.attributes_end = i;
-      for (std::size_t k = attribute_begin; k < i && k < attribute_begin + 64; ++k)
-        tag.signature = (tag.signature ^ static_cast<unsigned char>(h_[k])) * 1099511628211ull;
     }
     tag.complete = true;
     tag.end = i + 1;
@@ -299,14 +321,16 @@ class Guard {
 
   // Drops the attributes over the limits; the tag keeps its first ones.
   void CutAttributes(const TagToken& tag) {
-    if (tag.cut_from != std::string_view::npos) Cut(tag.cut_from, tag.attributes_end);
-    attributes_ += tag.attributes;
+    if (tag.cut_from == std::string_view::npos) return;
+    out_.attributes_cut = true;
+    Cut(tag.cut_from, tag.attributes_end);
   }
 
   // ---- Start tags
 
   std::size_t StartTag(std::size_t lt, const TagToken& tag) {
     ++tokens_;
+    Work(depth_);
     TagId id = Intern(tag);
     unsigned flags = FlagsOf(id);
     bool foreign = InForeign();
@@ -319,6 +343,10 @@ class Guard {
       Cut(lt, end);
       return end;
     }
+    if (!foreign && InSelect() && !SelectStart(id)) {
+      CutAttributes(tag);
+      return tag.end;
+    }
     if ((flags & kRawText) && !foreign) return RawText(lt, tag, id, flags);
     if (flags & kIgnored) {
       CutAttributes(tag);
@@ -329,7 +357,7 @@ class Guard {
         Push(id, flags, lt, tag);
         return tag.end;
       }
-      ++nodes_;
+      bytes_ += ElementBytes(tag);
       CutAttributes(tag);
       return tag.end;
     }
@@ -340,7 +368,7 @@ class Guard {
     if (flags & kVoid) {
       if (id == GUMBO_TAG_HR) CloseP();
       else if (!(flags & kNoReopen)) Reopen(lt);
-      if (!Spend()) {
+      if (!Spend(ElementBytes(tag))) {
         Cut(lt, tag.end);
         return tag.end;
       }
@@ -363,7 +391,8 @@ class Guard {
         return tag.end;
       }
     } else if (id == GUMBO_TAG_TABLE) {
-      if (!stack_.empty() && IsTableContext(stack_.back().tag)) PopUntil(Top(GUMBO_TAG_TABLE));
+      // In a table (what it fosters out included) and not in one of its cells, a table ends it.
+      if (!where_[GUMBO_TAG_TABLE].empty() && Back(scope_) == Top(GUMBO_TAG_TABLE)) PopUntil(Top(GUMBO_TAG_TABLE));
     } else if (id == GUMBO_TAG_BUTTON) {
       if (InScope(GUMBO_TAG_BUTTON, Back(scope_))) PopUntil(Top(GUMBO_TAG_BUTTON));
     } else if (id == GUMBO_TAG_OPTION || id == GUMBO_TAG_OPTGROUP) {
@@ -385,7 +414,7 @@ class Guard {
       Edit(lt + 1, lt + 1 + 8, "noframes");
     }
     CutAttributes(tag);
-    nodes_ += 2;
+    bytes_ += ElementBytes(tag) + kTextBytes;
     if (content_end >= h_.size()) return h_.size();
     if (id == GUMBO_TAG_NOSCRIPT) Edit(content_end + 2, content_end + 2 + 8, "noframes");
     TagToken end_tag = ReadTag(content_end + 2);
@@ -414,7 +443,18 @@ class Guard {
     return end_tag.complete ? end_tag.end : h_.size();
   }
 
+  // What tells formatting elements of one name apart: their attributes as written.
+  std::uint64_t Signature(const TagToken& tag) const {
+    std::uint64_t signature = 1469598103934665603ull;
+    if (tag.attributes == 0) return signature;
+    std::size_t end = std::min(tag.attributes_end, tag.attributes_begin + 1024);
+    for (std::size_t k = tag.attributes_begin; k < end; ++k)
+      signature = (signature ^ static_cast<unsigned char>(h_[k])) * 1099511628211ull;
+    return signature;
+  }
+
   void Formatting(std::size_t lt, const TagToken& tag, TagId id, unsigned flags) {
+    const std::uint64_t signature = Signature(tag);
     if (id == GUMBO_TAG_A) {
       // A new link closes the one still open.
       if (FindActive(GUMBO_TAG_A) >= 0) Adopt(GUMBO_TAG_A);
@@ -430,22 +470,23 @@ class Guard {
     std::size_t after_marker = 0, equal = 0, earliest = 0;
     for (std::size_t k = active_.size(); k-- > 0 && !active_[k].marker;) {
       ++after_marker;
-      if (active_[k].tag == id && active_[k].signature == tag.signature) {
+      if (active_[k].tag == id && active_[k].signature == signature) {
         ++equal;
         earliest = k;
       }
     }
+    Work(after_marker * (1 + tag.attributes));  // each is compared with the new one
     if (equal >= 3) {
       active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(earliest));
       --after_marker;
     }
-    if (after_marker >= limits_.formatting) {
+    if (cutting_ && after_marker >= limits_.formatting) {
       ++dropped_[id];
       Cut(lt, tag.end);
       return;
     }
     if (!Push(id, flags, lt, tag)) return;
-    active_.push_back({id, false, tag.signature, static_cast<std::uint32_t>(stack_.size() - 1), stack_.back().serial});
+    active_.push_back({id, false, signature, static_cast<std::uint32_t>(stack_.size() - 1), stack_.back().serial});
   }
 
   void TableStart(std::size_t lt, const TagToken& tag, TagId id, unsigned flags) {
@@ -478,10 +519,66 @@ class Guard {
     if (InScope(GUMBO_TAG_P, std::max(Back(scope_), Back(button_scope_)))) PopUntil(Top(GUMBO_TAG_P));
   }
 
+  // ---- In a select, where the builder takes options and little else
+
+  // Whether a select is open with nothing but its options above it.
+  bool InSelect() const {
+    if (where_[GUMBO_TAG_SELECT].empty()) return false;
+    for (std::size_t i = stack_.size(); i-- > Top(GUMBO_TAG_SELECT) + 1;)
+      if (stack_[i].live && stack_[i].tag != GUMBO_TAG_OPTION && stack_[i].tag != GUMBO_TAG_OPTGROUP) return false;
+    return true;
+  }
+  bool SelectInTable() const {
+    return !where_[GUMBO_TAG_TABLE].empty() && Top(GUMBO_TAG_TABLE) < Top(GUMBO_TAG_SELECT);
+  }
+  static bool TablePart(TagId id) {
+    return id == GUMBO_TAG_CAPTION || id == GUMBO_TAG_TABLE || id == GUMBO_TAG_TBODY || id == GUMBO_TAG_TFOOT ||
+           id == GUMBO_TAG_THEAD || id == GUMBO_TAG_TR || id == GUMBO_TAG_TD || id == GUMBO_TAG_TH;
+  }
+
+  // A start tag in a select: false when the builder ignores it. A new select ends the open one;
+  // a field or, in a table, a part of the table ends it and is then read as outside it.
+  bool SelectStart(TagId id) {
+    if (id == GUMBO_TAG_SELECT) {
+      PopUntil(Top(GUMBO_TAG_SELECT));
+      return false;
+    }
+    if (id == GUMBO_TAG_INPUT || id == GUMBO_TAG_KEYGEN || id == GUMBO_TAG_TEXTAREA ||
+        (TablePart(id) && SelectInTable())) {
+      PopUntil(Top(GUMBO_TAG_SELECT));
+      return true;
+    }
+    return id == GUMBO_TAG_OPTION || id == GUMBO_TAG_OPTGROUP || id == GUMBO_TAG_SCRIPT || id == GUMBO_TAG_TEMPLATE;
+  }
+
+  // An end tag in a select: false when the builder ignores it.
+  bool SelectEnd(TagId id) {
+    if (id == GUMBO_TAG_OPTGROUP) {
+      std::size_t top = stack_.size();
+      if (top >= 2 && stack_[top - 1].tag == GUMBO_TAG_OPTION && stack_[top - 2].tag == GUMBO_TAG_OPTGROUP) PopOne();
+      if (!stack_.empty() && stack_.back().tag == GUMBO_TAG_OPTGROUP) PopOne();
+      return false;
+    }
+    if (id == GUMBO_TAG_OPTION) {
+      if (!stack_.empty() && stack_.back().tag == GUMBO_TAG_OPTION) PopOne();
+      return false;
+    }
+    if (id == GUMBO_TAG_SELECT) {
+      PopUntil(Top(GUMBO_TAG_SELECT));
+      return false;
+    }
+    if (TablePart(id) && SelectInTable() && InScope(id, Back(table_scope_))) {
+      PopUntil(Top(GUMBO_TAG_SELECT));
+      return true;
+    }
+    return id == GUMBO_TAG_TEMPLATE;
+  }
+
   // ---- End tags
 
   void EndTag(std::size_t lt, const TagToken& tag) {
     ++tokens_;
+    Work(depth_);
     if (exhausted_) return Cut(lt, tag.end);
     TagId id = Intern(tag);
     if (!dropped_.empty()) {
@@ -491,9 +588,10 @@ class Guard {
         return Cut(lt, tag.end);
       }
     }
+    if (InSelect() && !InForeign() && !SelectEnd(id)) return CutAttributes(tag);
     if (id == GUMBO_TAG_BR) {  // read as <br>
       Reopen(lt);
-      ++nodes_;
+      bytes_ += kElementBytes;
       return CutAttributes(tag);
     }
     CutAttributes(tag);
@@ -501,7 +599,7 @@ class Guard {
     if (InForeign() && !where_[id].empty() && where_[id].back() > ForeignBase()) return PopUntil(where_[id].back());
     if (id == GUMBO_TAG_P) {
       if (InScope(id, std::max(Back(scope_), Back(button_scope_)))) PopUntil(Top(id));
-      else ++nodes_;  // an empty P
+      else bytes_ += kElementBytes;  // an empty P
     } else if (id == GUMBO_TAG_LI) {
       if (InScope(id, std::max(Back(scope_), Back(list_scope_)))) PopUntil(Top(id));
     } else if (flags & kHeading) {
@@ -580,8 +678,8 @@ class Guard {
     std::size_t first = active_.size();
     while (first > 0 && !active_[first - 1].marker && !OnStack(active_[first - 1])) --first;
     std::size_t count = active_.size() - first;
-    if (exhausted_ || depth_ + count > limits_.hard_depth || nodes_ + count > limits_.nodes ||
-        reopened_ + count > limits_.reopened) {
+    if (cutting_ && (exhausted_ || depth_ + count > limits_.hard_depth ||
+                     bytes_ + count * kElementBytes > limits_.bytes || reopened_ + count > limits_.reopened)) {
       // Too many: end them in the markup, so the builder forgets them instead of copying them.
       std::string closing;
       for (std::size_t k = active_.size(); k-- > first;)
@@ -615,17 +713,12 @@ class Guard {
     return base;
   }
 
-  static bool IsTableContext(TagId tag) {
-    return tag == GUMBO_TAG_TABLE || tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT ||
-           tag == GUMBO_TAG_TR;
-  }
-
   // Pushes the element of a start tag; past the depth or node limit the tag is cut instead.
   bool Push(TagId id, unsigned flags, std::size_t lt, const TagToken& tag) {
-    if (nodes_ >= limits_.nodes) exhausted_ = true;
+    if (cutting_ && bytes_ >= limits_.bytes) exhausted_ = true;
     // A run: the element would go straight into one of its own name, nothing between.
     bool run = !stack_.empty() && stack_.back().tag == id && stack_.back().opened_at + 1 == tokens_;
-    bool too_deep = depth_ + 1 > limits_.hard_depth || (depth_ + 1 > limits_.depth && run);
+    bool too_deep = cutting_ && (depth_ + 1 > limits_.hard_depth || (depth_ + 1 > limits_.depth && run));
     if (exhausted_ || too_deep) {
       if (run) stack_.back().opened_at = tokens_;  // the run goes on through the cut tag
       ++dropped_[id];
@@ -633,12 +726,13 @@ class Guard {
       return false;
     }
     PushEntry(id, flags);
+    bytes_ += ElementBytes(tag) - kElementBytes;
     CutAttributes(tag);
     return true;
   }
 
   void ImplicitPush(TagId id) {
-    if (depth_ + 1 <= limits_.hard_depth) PushEntry(id, FlagsOf(id));
+    if (!cutting_ || depth_ + 1 <= limits_.hard_depth) PushEntry(id, FlagsOf(id));
   }
 
   void PushEntry(TagId id, unsigned flags) {
@@ -653,7 +747,7 @@ class Guard {
     if (flags & kLiBarrier) li_barrier_.push_back(index);
     if (flags & kMarker) active_.push_back({0, true, 0, 0, 0});
     ++depth_;
-    ++nodes_;
+    bytes_ += kElementBytes;
   }
 
   void PopOne() {
@@ -699,6 +793,7 @@ class Guard {
 
   std::string_view h_;
   const GuardLimits& limits_;
+  const bool cutting_;
   GuardedMarkup& out_;
   std::size_t copied_ = 0;
 
@@ -709,8 +804,8 @@ class Guard {
   std::unordered_map<std::string, TagId> unknown_;
   std::unordered_map<TagId, std::size_t> dropped_;  // start tags cut, so their end tags go too
   std::size_t depth_ = 0;
-  std::size_t nodes_ = 0;
-  std::size_t attributes_ = 0;
+  std::uint64_t bytes_ = 0;  // what the parser's nodes are thought to cost
+  std::uint64_t work_ = 0;
   std::size_t reopened_ = 0;
   std::uint32_t serial_ = 0;
   std::uint64_t tokens_ = 0;  // start and end tags, comments and texts other than blanks so far
@@ -720,10 +815,10 @@ class Guard {
 
 }  // namespace
 
-GuardedMarkup GuardMarkup(std::string_view html, const GuardLimits& limits) {
+GuardedMarkup GuardMarkup(std::string_view html, GuardMode mode, const GuardLimits& limits) {
   GuardedMarkup out;
   out.original = html;
-  Guard(html, limits, out).Run();
+  Guard(html, limits, mode, out).Run();
   return out;
 }
 

@@ -73,9 +73,9 @@ TEST(BadPages, BlowUpShapesAreBoundedAndKeepTheirText) {
       {"a million nodes", Repeat("<br>a", 1000000), 1000000},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(GuardMarkup(c.page).cut) << c.name;
     auto tree = ParseDocument(c.page);
-    EXPECT_LE(tree->NodeCount(), GuardLimits{}.nodes + 8) << c.name;
+    ASSERT_TRUE(tree->ParseCut()) << c.name;
+    EXPECT_LE(tree->NodeCount(), kParseMemory / 256) << c.name;
     EXPECT_EQ(TextContent(tree->Body()).size(), c.text_length) << c.name;
     std::size_t attribute_count = 0;
     WalkDescendants(tree->Root(), [&](const Node* node) {
