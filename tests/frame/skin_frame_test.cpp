@@ -213,6 +213,26 @@ TEST_F(FrameTest, PaintsAndHoversLeaveNoObjectBehind) {
   EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), gdiplus);
 }
 
+// Icon and size grip are decoded by each full paint and let go before it returns.
+TEST_F(FrameTest, AFullPaintKeepsNoDecodedPictureOnceItEnds) {
+  frame_.Attach(window_, std::string(TAVREL_PROGRAM_DIR) + "/ico.png", kWidth, kHeight, false, true, false, true,
+                /*resizable=*/true, 5, {});
+  Pump();
+  const auto icon_and_grip = [&] {
+    std::vector<COLORREF> pixels;
+    for (POINT at : {POINT{14, 11}, POINT{18, 15}, POINT{22, 19}, POINT{kWidth - 9, kHeight - 11}})
+      pixels.push_back(Pixel(at.x, at.y));
+    return pixels;
+  };
+  EXPECT_TRUE(Fg().ScratchImage.IsEmpty());
+  const std::vector<COLORREF> first = icon_and_grip();
+  const int gdiplus = gdiplus::LiveGdiplusObjectCount();
+  RepaintFrame();
+  EXPECT_TRUE(Fg().ScratchImage.IsEmpty());
+  EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), gdiplus);
+  EXPECT_EQ(icon_and_grip(), first) << "the second paint shows the same icon and grip";
+}
+
 TEST_F(FrameTest, TheSkinButtonOpensTheChooserBelowItAndAPressElsewhereClosesIt) {
   Attach();
   AddPage("Tavrel");
