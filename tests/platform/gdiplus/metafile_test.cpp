@@ -499,6 +499,21 @@ TEST_F(Metafiles, DamagedMetafilesFailCleanly) {
   }
 }
 
+// Rendering settings of numbers no mode has are passed over; what follows them draws as usual.
+TEST_F(Metafiles, SettingsOfNoKnownModeAreIgnored) {
+  metafile_fixtures::EmfWriter w;
+  w.PlusHeader(false);
+  for (std::uint16_t setting : {0x401F, 0x4021, 0x4022, 0x4023, 0x4024}) w.Plus(setting, 220);
+  w.Plus(0x400A, 0x8000, metafile_fixtures::Data().u32(0x80000000).u32(1).rectf(10, 10, 20, 20));
+  w.Plus(0x4002, 0);
+  GpGraphics* g = Canvas(100, 50);
+  GpImage* image = Load(w.Finish());
+  ASSERT_EQ(GdipDrawImageRectI(g, image, 0, 0, 100, 50), Ok);
+  EXPECT_EQ(At(20, 20) & 0xffffff, 0x7f7f7fu) << "half-transparent black over white, blended";
+  EXPECT_EQ(At(50, 20), 0xffffffffu);
+  GdipDisposeImage(image);
+}
+
 // Whatever the bytes say, loading, drawing and enumerating end without a fault: every
 // byte of each fixture set to a few telling values in turn.
 TEST_F(Metafiles, NoByteSequenceFaults) {
