@@ -43,8 +43,7 @@ void PaintChrome(Graphics& buffer, int w) {
   else if (skin.Number != 1)
     buffer.DrawImageRectRect(skin.Picture, 0, 0, static_cast<float>(w), kHeaderHeight, 0, 5,
                              static_cast<float>(skin.Picture.GetWidth()), kHeaderHeight, kUnitPixel);
-  // The icon's bytes are read once, so the picture decoded by one full paint serves the next.
-  if (g.ScratchImage.IsEmpty()) g.ScratchImage.LoadFromBytes(g.FrameState.IconBytes);
+  g.ScratchImage.LoadFromBytes(g.FrameState.IconBytes);
   buffer.DrawImage(g.ScratchImage, 10, 7, 16, 16);
 
   FontCollection installed;
@@ -84,9 +83,8 @@ void PaintBody(Graphics& buffer, int w, int h) {
   DrawFrameLine(buffer, ToArgb(0x000000, 155), 1, 1, static_cast<float>(w - 3), static_cast<float>(h - 5));
   DrawFrameLine(buffer, ToArgb(0xFFFFFF, 80), 2, 2, static_cast<float>(w - 5), static_cast<float>(h - 8));
   if (g.FrameState.Resizable == 1) {
-    Image grip;
-    grip.LoadFromBytes(PictureBytes(FramePicture::SizeGrip));
-    buffer.DrawImage(grip, static_cast<float>(w - 13), static_cast<float>(h - 14), 9, 8);
+    g.ScratchImage.LoadFromBytes(PictureBytes(FramePicture::SizeGrip));
+    buffer.DrawImage(g.ScratchImage, static_cast<float>(w - 13), static_cast<float>(h - 14), 9, 8);
   }
   TitleButton& skin_button = g.Button(kSkinButtonSlot);
   if (skin_button.State == item_state::kPressed) {
@@ -115,6 +113,7 @@ void PaintFrame() {
   PaintBody(g.FrameBuffer, w, h);
   g.FrameBuffer.BlitTo(0, 0, w, h - 2, SRCCOPY);
   ReleaseDC(window, dc);
+  g.ScratchImage.Dispose();
 
   for (int i = 1; i <= g.PageCount; ++i) {
     if (g.Tab(i).State != item_state::kSelected) continue;

@@ -76,7 +76,6 @@ void SetUpFrame(HWND window, const Text& icon_path, int min_width, int min_heigh
   FrameRecord& frame = g.FrameState;
   frame.Window = window;
   frame.IconBytes = ReadWholeFile(icon_path);
-  g.ScratchImage.Dispose();  // full paints keep the decoded icon; a new one replaces it
   RECT rect{};
   GetWindowRect(window, &rect);
   frame.Width = rect.right - rect.left;

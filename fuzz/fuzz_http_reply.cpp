@@ -1,7 +1,6 @@
 // Replies as a broken or hostile server may send them, through every way the program
 // reads HTTP: the whole-URL GET, WinINet read 512 bytes at a time, and the XMLHTTP
 // transport. A loopback server of raw sockets sends the input as the reply and closes.
-// (The server keeps every request it saw: a few hundred bytes per run.)
 #include <sys/socket.h>
 
 #include <cstdint>
@@ -96,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input input(data, size);
   const int path = input.Number(4);
   test_support::RawServer& server = Server();
+  server.ForgetRequests();  // one server for the whole run: keep its memory flat
   {
     std::lock_guard<std::mutex> guard(Current().lock);
     Current().bytes = KeepRedirectsHome(input.Rest());

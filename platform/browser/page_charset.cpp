@@ -12,6 +12,14 @@ bool IsCharsetChar(char c) {
          c == '.' || c == ':';
 }
 
+// UTF-7 hides markup in plain letters ("+ADw-" is "<"), so no page is read as UTF-7.
+bool IsUtf7(std::string_view name) {
+  std::string letters;
+  for (char c : name)
+    if (c != '-' && c != '_' && c != '.' && c != ':') letters += c;
+  return letters.find("utf7") != std::string::npos;
+}
+
 bool IsGbkFamily(std::string_view name) {
   return name == "gbk" || name == "gb2312" || name == "gb_2312-80" || name == "x-gbk" || name == "cp936" ||
          name == "euc-cn" || name == "windows-936";
@@ -73,7 +81,7 @@ DecodedPage DecodePage(std::string_view bytes, std::string_view content_type) {
     return page;
   }
   std::string converted;
-  if (codepage::Convert(charset, "UTF-8", bytes, converted)) {
+  if (!IsUtf7(charset) && codepage::Convert(charset, "UTF-8", bytes, converted)) {
     page.utf8 = SanitizeUtf8(converted);
     return page;
   }

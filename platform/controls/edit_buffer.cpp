@@ -49,7 +49,11 @@ EditBuffer::Fit EditBuffer::ReplaceSelection(std::string_view insert) {
   }
   if (fitting == 0 && !insert.empty()) return Fit::None;
   text_.replace(begin, removed, insert.substr(0, fitting));
-  caret_ = anchor_ = begin + fitting;
+  // The inserted bytes may join the text after them into one character (a lone lead byte
+  // before a letter, CR before LF): the caret goes after that whole character.
+  const std::size_t end = begin + fitting;
+  const std::size_t start = SnapToCharStart(text_, end);
+  caret_ = anchor_ = start < end ? NextCharStart(text_, start) : end;
   return fitting == insert.size() ? Fit::All : Fit::Part;
 }
 

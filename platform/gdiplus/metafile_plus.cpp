@@ -58,6 +58,13 @@ bool ReadBrush(Bytes& b, std::size_t at, ARGB* color) {
   return !b.bad();
 }
 
+// A rendering setting of a record. Only a value the enumeration names is made one of it:
+// any other number is no value of the type at all.
+template <class Mode>
+void SetMode(GpGraphics* graphics, std::uint32_t value, Mode highest, Status(WINAPI* set)(GpGraphics*, Mode)) {
+  if (value <= static_cast<std::uint32_t>(highest)) set(graphics, static_cast<Mode>(value));
+}
+
 }  // namespace
 
 struct PlusRecords::State {
@@ -540,11 +547,11 @@ void PlusRecords::Play(std::int32_t type, std::uint32_t flags, const std::uint8_
                                                           : SmoothingModeNone);
       return;
     }
-    case 0x401F: GdipSetTextRenderingHint(s.canvas.handle(), static_cast<TextRenderingHint>(flags & 0xff)); return;
-    case 0x4021: GdipSetInterpolationMode(s.canvas.handle(), static_cast<InterpolationMode>(flags & 0xff)); return;
-    case 0x4022: GdipSetPixelOffsetMode(s.canvas.handle(), static_cast<PixelOffsetMode>(flags & 0xff)); return;
-    case 0x4023: GdipSetCompositingMode(s.canvas.handle(), static_cast<CompositingMode>(flags & 0xff)); return;
-    case 0x4024: GdipSetCompositingQuality(s.canvas.handle(), static_cast<CompositingQuality>(flags & 0xff)); return;
+    case 0x401F: SetMode(s.canvas.handle(), flags & 0xff, TextRenderingHintClearTypeGridFit, GdipSetTextRenderingHint); return;
+    case 0x4021: SetMode(s.canvas.handle(), flags & 0xff, InterpolationModeHighQualityBicubic, GdipSetInterpolationMode); return;
+    case 0x4022: SetMode(s.canvas.handle(), flags & 0xff, PixelOffsetModeHalf, GdipSetPixelOffsetMode); return;
+    case 0x4023: SetMode(s.canvas.handle(), flags & 0xff, CompositingModeSourceCopy, GdipSetCompositingMode); return;
+    case 0x4024: SetMode(s.canvas.handle(), flags & 0xff, CompositingQualityAssumeLinear, GdipSetCompositingQuality); return;
     case 0x4025: case 0x4027: case 0x4028: {  // Save, BeginContainer, BeginContainerNoParams
       std::size_t index_at = type == 0x4027 ? 32 : 0;
       std::uint32_t index = b.U32(index_at);

@@ -2,6 +2,7 @@
 // bands, and the one-pixel aliased line that inks one pixel per step.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/gdiplus/gdiplus_objects.h"
@@ -154,10 +155,35 @@ bool AddStraightRun(cairo_t* cr, Spot a, Spot b) {
   return true;
 }
 
+// The steps k of 0..count along a to b that can land within the box (a pixel's margin
+// around it): a segment far longer than the picture costs only what its part in view costs.
+// False when none can.
+bool StepsInView(Spot a, Spot b, int count, const double box[4], int* first, int* last) {
+  double t0 = 0, t1 = 1;
+  const double from[2] = {a.x, a.y}, along[2] = {b.x - a.x, b.y - a.y};
+  for (int axis = 0; axis < 2; ++axis) {
+    const double low = box[axis] - 2, high = box[axis + 2] + 2;
+    if (along[axis] == 0) {
+      if (from[axis] < low || from[axis] > high) return false;
+      continue;
+    }
+    double enter = (low - from[axis]) / along[axis], leave = (high - from[axis]) / along[axis];
+    if (enter > leave) std::swap(enter, leave);
+    t0 = std::max(t0, enter), t1 = std::min(t1, leave);
+  }
+  if (!(t0 <= t1)) return false;
+  *first = static_cast<int>(std::max(0.0, std::floor(t0 * count) - 1));
+  *last = static_cast<int>(std::min(static_cast<double>(count), std::ceil(t1 * count) + 1));
+  return true;
+}
+
 // The pixels an aliased one-pixel line covers: one per step along its longer axis, both
 // ends included. `lines` are in device space. Neighbouring pixels in a row or column are
-// added as one rectangle, so a long straight edge costs one.
+// added as one rectangle, so a long straight edge costs one. Steps outside the clip are not
+// taken: they would ink nothing.
 void AddPixelSteps(cairo_t* cr, const std::vector<PathPiece>& lines) {
+  double box[4];
+  cairo_clip_extents(cr, &box[0], &box[1], &box[2], &box[3]);
   struct Run {
     double x = 0, y = 0, width = 0, height = 0;
   } run;
@@ -188,10 +214,13 @@ void AddPixelSteps(cairo_t* cr, const std::vector<PathPiece>& lines) {
         flush();
         continue;
       }
+      if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
       double steps = std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)) - 1e-9);
       int count = static_cast<int>(std::min(steps, 1e6));
+      int first = 0, last = count;
+      if (!StepsInView(a, b, count, box, &first, &last)) continue;
       // Multiplying before dividing keeps whole-pixel ends exact, so no step lands a pixel short.
-      for (int k = 0; k <= count; ++k) {
+      for (int k = first; k <= last; ++k) {
         double x = count == 0 ? a.x : a.x + (b.x - a.x) * k / count;
         double y = count == 0 ? a.y : a.y + (b.y - a.y) * k / count;
         ink(std::floor(x), std::floor(y));

@@ -42,12 +42,16 @@ struct IniLines {
 enum class ReadResult { Read, Missing, Unreadable };
 
 // Reads the whole file; a file that is not there is Missing, one that is there and cannot
-// be read (no permission, a folder, an error midway) is Unreadable.
+// be read (no permission, a folder, a pipe or device, an error midway) is Unreadable.
 ReadResult ReadWhole(const Text& file, Text* bytes) {
   bytes->clear();
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+  // Opening a named pipe waits for a writer, and a device may never end: only a regular
+  // file is opened, and without blocking in case the path was swapped since the check.
   struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+  if (!S_ISREG(info.st_mode)) return ReadResult::Unreadable;
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return ReadResult::Unreadable;

@@ -125,6 +125,16 @@ class FrameTest : public ::testing::Test {
     Release(x, y);
   }
 
+  // A click at a client point of the open skin chooser.
+  static void ClickChooser(int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(WindowHandle("SkinChooser"), &at);
+    win32::InjectMouse(win32::MouseAction::move, at.x, at.y);
+    win32::InjectMouse(win32::MouseAction::down, at.x, at.y);
+    win32::InjectMouse(win32::MouseAction::up, at.x, at.y);
+    Pump();
+  }
+
   COLORREF Pixel(int x, int y) { return display::CaptureWindowPixel(window_, x, y); }
 
   static bool Near(COLORREF a, COLORREF b, int tolerance = 12) { return testing_support::Near(a, b, tolerance, 3); }

@@ -192,6 +192,27 @@ TEST_F(FrameTest, HoverFadesTheCloseButtonInAndLeavingRestoresIt) {
   EXPECT_TRUE(Near(Pixel(x - 8, y - 4), before, 4)) << std::hex << before << " " << Pixel(x - 8, y - 4);
 }
 
+// The close button fades in 5 alpha a tick: 51 ticks to opaque, one more at 260, and the tick
+// after that, which starts above 255, stops the timer.
+TEST_F(FrameTest, TheCloseButtonFadesInOverFiftyThreeTicks) {
+  Attach();
+  const int x = kWidth - 30, y = 12;
+  const COLORREF before = Pixel(x - 8, y - 4);
+  Move(x, y);
+  ASSERT_EQ(Fg().Button(1).State, 1);
+  const int start = Fg().FadeAlpha;  // 0, or 5 when a loaded machine ran a tick already
+  int ticks = 0;
+  for (bool stopping = false; !stopping && ticks < 100; ++ticks) {
+    const int alpha = Fg().FadeAlpha;
+    stopping = alpha > 255;
+    FadeStep();
+    EXPECT_EQ(Fg().FadeAlpha, alpha + 5) << "tick " << ticks;
+  }
+  EXPECT_EQ(start / 5 + ticks, 53);
+  EXPECT_FALSE(KillTimer(window_, kFadeTimerId)) << "the last tick stopped the timer";
+  EXPECT_FALSE(Near(Pixel(x - 8, y - 4), before, 40)) << "the hover picture shows";
+}
+
 TEST_F(FrameTest, PaintsAndHoversLeaveNoObjectBehind) {
   Attach();
   AddPage("Tavrel");
@@ -211,6 +232,26 @@ TEST_F(FrameTest, PaintsAndHoversLeaveNoObjectBehind) {
   win32::RunMessagesFor(100);
   EXPECT_EQ(win32::LiveGdiObjectCount(), gdi);
   EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), gdiplus);
+}
+
+// Icon and size grip are decoded by each full paint and let go before it returns.
+TEST_F(FrameTest, AFullPaintKeepsNoDecodedPictureOnceItEnds) {
+  frame_.Attach(window_, std::string(TAVREL_PROGRAM_DIR) + "/ico.png", kWidth, kHeight, false, true, false, true,
+                /*resizable=*/true, 5, {});
+  Pump();
+  const auto icon_and_grip = [&] {
+    std::vector<COLORREF> pixels;
+    for (POINT at : {POINT{14, 11}, POINT{18, 15}, POINT{22, 19}, POINT{kWidth - 9, kHeight - 11}})
+      pixels.push_back(Pixel(at.x, at.y));
+    return pixels;
+  };
+  EXPECT_TRUE(Fg().ScratchImage.IsEmpty());
+  const std::vector<COLORREF> first = icon_and_grip();
+  const int gdiplus = gdiplus::LiveGdiplusObjectCount();
+  RepaintFrame();
+  EXPECT_TRUE(Fg().ScratchImage.IsEmpty());
+  EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), gdiplus);
+  EXPECT_EQ(icon_and_grip(), first) << "the second paint shows the same icon and grip";
 }
 
 TEST_F(FrameTest, TheSkinButtonOpensTheChooserBelowItAndAPressElsewhereClosesIt) {
@@ -239,22 +280,14 @@ TEST_F(FrameTest, ChoosingAThumbnailOrASwatchRepaintsTheFrame) {
   Attach();
   Click(kWidth - 20, 90);
   ASSERT_TRUE(IsWindowLoaded("SkinChooser"));
-  auto click_chooser = [&](int x, int y) {
-    POINT at{x, y};
-    ClientToScreen(WindowHandle("SkinChooser"), &at);
-    win32::InjectMouse(win32::MouseAction::move, at.x, at.y);
-    win32::InjectMouse(win32::MouseAction::down, at.x, at.y);
-    win32::InjectMouse(win32::MouseAction::up, at.x, at.y);
-    Pump();
-  };
-  click_chooser(6 + 10, 76 + 10);  // thumbnail 4
+  ClickChooser(6 + 10, 76 + 10);  // thumbnail 4
   EXPECT_EQ(Fg().CurrentSkin.Number, 4);
   EXPECT_EQ(Fg().Thumbnail(4).State, 3);
   EXPECT_EQ(Fg().Thumbnail(5).State, 0);
   EXPECT_TRUE(Near(Pixel(300, 430), 0xD7A162));
-  click_chooser(50, 10);  // colours tab
+  ClickChooser(50, 10);  // colours tab
   EXPECT_EQ(Fg().ChooserTabAt(2).State, 2);
-  click_chooser(23 + 5, 52 + 5);  // swatch 14
+  ClickChooser(23 + 5, 52 + 5);  // swatch 14
   EXPECT_EQ(Fg().CurrentSkin.BackColor, 0x005496u);
   EXPECT_EQ(Fg().CurrentSkin.Number, 0);
   EXPECT_TRUE(Near(Pixel(300, 430), 0x005496));
@@ -388,6 +421,38 @@ TEST_F(FrameTest, WithACustomColourTheChooserOpensOnTheColoursTab) {
   EXPECT_EQ(Fg().Swatch(14).Rect.x, 23);
   EXPECT_EQ(Fg().Swatch(14).Rect.y, 52);
   EXPECT_EQ(Fg().Swatch(3).Color, 0x006774u);
+}
+
+// The swatch picked last shows its mark again when the chooser opens once more.
+TEST_F(FrameTest, ThePickedSwatchShowsSelectedWhenTheChooserOpensAgain) {
+  Attach();
+  const auto swatch_pixels = [&](int j) {
+    const PixelRect& r = Fg().Swatch(j).Rect;
+    std::vector<COLORREF> pixels;
+    for (int y = r.y; y < r.y + 18; ++y)
+      for (int x = r.x; x < r.x + 18; ++x) pixels.push_back(display::CaptureWindowPixel(WindowHandle("SkinChooser"), x, y));
+    return pixels;
+  };
+  for (int j : {84, 1}) {
+    SCOPED_TRACE(j);
+    Click(kWidth - 20, 90);
+    ASSERT_TRUE(IsWindowLoaded("SkinChooser"));
+    if (Fg().ChooserTabAt(2).State != 2) ClickChooser(50, 10);  // the colours tab
+    ASSERT_EQ(Fg().ChooserTabAt(2).State, 2);
+    const std::vector<COLORREF> plain = swatch_pixels(j);
+    const PixelRect& r = Fg().Swatch(j).Rect;
+    ClickChooser(r.x + 8, r.y + 8);
+    ASSERT_EQ(Fg().CurrentSkin.BackColor, Fg().Swatch(j).Color);
+    const std::vector<COLORREF> marked = swatch_pixels(j);
+    ASSERT_NE(marked, plain);
+    Click(300, 50);  // closes the chooser
+    ASSERT_FALSE(IsWindowLoaded("SkinChooser"));
+    Click(kWidth - 20, 90);
+    ASSERT_TRUE(IsWindowLoaded("SkinChooser"));
+    EXPECT_EQ(Fg().ChooserTabAt(2).State, 2) << "a custom colour opens the colours tab";
+    EXPECT_EQ(swatch_pixels(j), marked);
+    Click(300, 50);
+  }
 }
 
 TEST_F(FrameTest, WhileTheChooserIsOpenTabsShowNoHover) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -71,12 +72,12 @@ class RawServer {
     stopping_ = true;
     acceptor_.join();
     close(listener_);
-    std::vector<std::thread> workers;
+    std::list<Worker> workers;
     {
       std::lock_guard<std::mutex> guard(lock_);
       workers.swap(workers_);
     }
-    for (std::thread& worker : workers) worker.join();
+    for (Worker& worker : workers) worker.thread.join();
   }
   RawServer(RawServer&&) = delete;
 
@@ -96,6 +97,15 @@ class RawServer {
   std::string LastRequest() {
     std::lock_guard<std::mutex> guard(lock_);
     return requests_.empty() ? std::string() : requests_.back();
+  }
+  void ForgetRequests() {
+    std::lock_guard<std::mutex> guard(lock_);
+    requests_.clear();
+  }
+  // Connection threads not yet joined: those still answering, and at most a few just done.
+  std::size_t LiveWorkers() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return workers_.size();
   }
   bool Stopping() const { return stopping_; }
   // Connections to hanging paths that the client has not closed yet.
@@ -156,19 +166,36 @@ class RawServer {
     acceptor_ = std::thread([this] { Accept(); });
   }
 
-  // Each connection on its own thread, so that one that hangs holds up no other.
+  // Each connection on its own thread, so that one that hangs holds up no other. Finished
+  // threads are joined as the loop goes: a long-lived server must not pile up their stacks.
   void Accept() {
     while (!stopping_) {
+      JoinFinished();
       pollfd waiting{listener_, POLLIN, 0};
       if (poll(&waiting, 1, 50) <= 0) continue;
       const int connection = accept(listener_, nullptr, nullptr);
       if (connection < 0) continue;
       std::lock_guard<std::mutex> guard(lock_);
-      workers_.emplace_back([this, connection] {
+      Worker& worker = workers_.emplace_back();
+      worker.thread = std::thread([this, connection, &worker] {
         Answer(connection);
         close(connection);
+        worker.done = true;
       });
     }
+  }
+
+  void JoinFinished() {
+    std::list<Worker> finished;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      for (auto it = workers_.begin(); it != workers_.end();) {
+        auto next = std::next(it);
+        if (it->done) finished.splice(finished.end(), workers_, it);
+        it = next;
+      }
+    }
+    for (Worker& worker : finished) worker.thread.join();
   }
 
   void Answer(int connection) {
@@ -241,7 +268,11 @@ class RawServer {
   std::mutex responding_;  // one responder at a time
   std::map<std::string, Reply> replies_;
   std::vector<std::string> requests_;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+  std::list<Worker> workers_;  // a list, so that a running thread's own entry stays put
 };
 
 }  // namespace test_support

@@ -41,6 +41,39 @@ TEST_F(WaitComplete, EndsOnceThePageIsInAndBindsIt) {
   EXPECT_EQ(page_.DivCount(), 1) << "binding the same page again gives the same sizes";
 }
 
+// Navigates the hidden browser to the address it is handed, when the posted message is read.
+const ControlRef kBrowser{"BrowserHost", "WebBrowser1"};
+std::string next_address;
+LRESULT CALLBACK NavigateOnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_USER) Navigate(kBrowser, next_address);
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// Ready state 4, then a new load (3), then 4 again: the wait lasts to the second reading of 4,
+// so the page bound is the one loaded last.
+TEST_F(WaitComplete, ASecondLoadAfterTheFirstCompleteReadingIsWaitedFor) {
+  server_.Serve("/first.htm", browsertest::Page("<html><body><div>first</div></body></html>"));
+  server_.Serve("/second.htm", browsertest::Page("<html><body><div>second</div><div>2</div></body></html>"));
+  Navigate(browser_, server_.Url("/first.htm"));
+  page_.WaitComplete(browser_);
+  ASSERT_EQ(GetReadyState(browser_), 4);
+  WNDCLASSEXA navigator{};
+  navigator.cbSize = sizeof(navigator);
+  navigator.lpfnWndProc = NavigateOnMessage;
+  navigator.lpszClassName = "NavigateOnMessage";
+  RegisterClassExA(&navigator);
+  HWND poster = CreateWindowExA(0, "NavigateOnMessage", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(poster, nullptr);
+  next_address = server_.Url("/second.htm");
+  PostMessageA(poster, WM_USER, 0, 0);  // read by the wait's first pass, after its first reading of 4
+  page_.WaitComplete(browser_);
+  EXPECT_EQ(GetReadyState(browser_), 4);
+  page_.AttachBrowser(browser_);
+  EXPECT_EQ(page_.DivCount(), 2);
+  EXPECT_EQ(page_.DivText(1), "second");
+  DestroyWindow(poster);
+}
+
 TEST_F(WaitComplete, AFailedLoadEndsTheWaitAtOnceWithAnEmptyDocument) {
   Navigate(browser_, "http://127.0.0.1:1/refused.htm");
   auto begin = std::chrono::steady_clock::now();

@@ -162,6 +162,13 @@ TEST(Charset, FromBomHeaderMetaOrDefault) {
       {"<meta http-equiv=Content-Type content=\"text/html; charset=gbk\">\xC4\xE3", "", "gbk",
        "<meta http-equiv=Content-Type content=\"text/html; charset=gbk\">你"},
       {"\xEF\xBB\xBF\xE4\xBD\xA0", "text/html; charset=gb2312", "utf-8", "你"},
+      // A byte-order mark wins over any declaration and says which byte comes first.
+      {std::string("\xFF\xFE<\0\x60\x4F", 6), "text/html; charset=gbk", "unicode", "<你"},
+      {std::string("\xFE\xFF\0<\x4F\x60", 6), "", "unicode", "<你"},
+      // UTF-7 would turn harmless text into markup; it reads as an unknown charset does.
+      {"+ADw-b+AD4-\xC4\xE3", "text/html; charset=utf-7", "utf-7", "+ADw-b+AD4-你"},
+      {"<meta charset=UTF-7>+ADw-b+AD4-", "", "utf-7", "<meta charset=UTF-7>+ADw-b+AD4-"},
+      {"+ADw-b+AD4-\xC4\xE3", "text/html; charset=no-such-set", "no-such-set", "+ADw-b+AD4-你"},
   };
   for (const Case& c : cases) {
     DecodedPage page = DecodePage(c.bytes, c.content_type);

@@ -34,6 +34,37 @@ TEST(EditBuffer, ReplaceSelectionKeepsWholeCharactersWithinTheLimit) {
   }
 }
 
+// The caret lands on a character of the text as it now is, whatever the inserted bytes
+// make of the bytes around them.
+TEST(EditBuffer, TheCaretAfterAnInsertSitsBetweenCharactersOfTheResult) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::size_t at;
+    std::string insert;
+    std::size_t caret;
+  };
+  const Case cases[] = {
+      {"lone lead byte before a letter", "ABC", 0, "\x81", 2},
+      {"letters ending in a lead byte", "ABC", 1, "xy\xB0", 5},
+      {"CR before LF", "a\nb", 1, "\r", 3},
+      {"CR before a letter", "ab", 1, "\r", 2},
+      {"letter after a lone lead byte", "\x81", 1, "A", 2},
+      {"a whole character", "ab", 1, GBK("中"), 3},
+  };
+  for (const Case& c : cases) {
+    EditBuffer buffer;
+    buffer.SetText(c.before);
+    buffer.MoveCaret(c.at, false);
+    EXPECT_EQ(buffer.ReplaceSelection(c.insert), EditBuffer::Fit::All) << c.what;
+    EXPECT_EQ(buffer.text(), c.before.substr(0, c.at) + c.insert + c.before.substr(c.at)) << c.what;
+    EXPECT_EQ(buffer.caret(), c.caret) << c.what;
+    EXPECT_FALSE(buffer.has_selection()) << c.what;
+    buffer.MoveCaret(buffer.caret(), false);
+    EXPECT_EQ(buffer.caret(), c.caret) << c.what << ": already on a character start";
+  }
+}
+
 TEST(EditBuffer, ReplacingASelectionFreesItsRoom) {
   EditBuffer buffer;
   buffer.SetText("1234");

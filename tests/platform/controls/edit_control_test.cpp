@@ -111,6 +111,20 @@ TEST_F(EditTest, SelectionIsReplacedByTypingAndByReplaceSel) {
   EXPECT_FALSE(CommandsWithCode(EN_CHANGE).empty());
 }
 
+TEST_F(EditTest, ReplaceSelPutsTheCaretAfterTheCharacterItsBytesJoin) {
+  HWND edit = MakeEdit(ES_MULTILINE);
+  SetWindowTextA(edit, "a\nb");
+  SendMessageA(edit, EM_SETSEL, 1, 1);
+  SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("\r"));
+  DWORD begin = 0;
+  DWORD end = 0;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&begin), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(begin, 3u);
+  EXPECT_EQ(end, 3u);
+  Type(edit, "\b");
+  EXPECT_EQ(TextOf(edit), "ab") << "one backspace takes the whole line break";
+}
+
 TEST_F(EditTest, CopyCutAndPaste) {
   HWND source = MakeEdit(ES_MULTILINE | ES_READONLY, 0, 0);
   SetWindowTextA(source, ("010\r\n" + GBK("北京")).c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -424,6 +425,81 @@ TEST_F(Metafiles, RecordRoutinePlaysTheRecordsItChooses) {
   GdipDisposeImage(image);
 }
 
+// Every pixel of a fresh 160 x 90 canvas, white, after `draw` under the given setting.
+std::vector<ARGB> Pixels(void (*set_up)(GpGraphics*), const std::function<void(GpGraphics*)>& draw) {
+  GpBitmap* bitmap = nullptr;
+  GpGraphics* g = nullptr;
+  GdipCreateBitmapFromScan0(160, 90, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+  GdipGetImageGraphicsContext(reinterpret_cast<GpImage*>(bitmap), &g);
+  GdipGraphicsClear(g, 0xffffffff);
+  set_up(g);
+  draw(g);
+  GdipDeleteGraphics(g);
+  std::vector<ARGB> pixels(160 * 90);
+  BitmapData locked{};
+  Rect all{0, 0, 160, 90};
+  EXPECT_EQ(GdipBitmapLockBits(bitmap, &all, ImageLockModeRead, PixelFormat32bppARGB, &locked), Ok);
+  for (int y = 0; y < 90; ++y)
+    std::memcpy(&pixels[y * 160], static_cast<const std::uint8_t*>(locked.Scan0) + y * locked.Stride, 160 * 4);
+  GdipBitmapUnlockBits(bitmap, &locked);
+  GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap));
+  return pixels;
+}
+
+// A record routine that plays every record it is handed is DrawImage, pixel for pixel.
+TEST_F(Metafiles, PlayingEveryEnumeratedRecordDrawsWhatDrawImageDraws) {
+  struct Setting {
+    const char* name;
+    void (*set_up)(GpGraphics*);
+  };
+  const Setting settings[] = {
+      {"plain", [](GpGraphics*) {}},
+      {"turned and clipped",
+       [](GpGraphics* g) {
+         GdipSetClipRect(g, 10, 5, 120, 70, CombineModeReplace);
+         GdipRotateWorldTransform(g, 30, MatrixOrderAppend);
+         GdipTranslateWorldTransform(g, 40, -10, MatrixOrderAppend);
+       }},
+      {"mirrored", [](GpGraphics* g) { GdipScaleWorldTransform(g, -1, 1, MatrixOrderAppend), GdipTranslateWorldTransform(g, 160, 0, MatrixOrderAppend); }},
+  };
+  const RectF destinations[] = {{0, 0, 100, 50}, {7, 3, 150, 83}, {20, 10, 37, 19}};
+  for (const Fixture& f : kFixtures) {
+    GpImage* image = Load(f.make());
+    auto* metafile = reinterpret_cast<GpMetafile*>(image);
+    UINT width = 0, height = 0;
+    GdipGetImageWidth(image, &width);
+    GdipGetImageHeight(image, &height);
+    const RectF whole{0, 0, static_cast<REAL>(width), static_cast<REAL>(height)};
+    const RectF part{width * 0.25f, height * 0.1f, width * 0.5f, height * 0.7f};
+    for (const Setting& s : settings) {
+      for (const RectF& to : destinations) {
+        for (const RectF& from : {whole, part}) {
+          SCOPED_TRACE(std::string(f.name) + ", " + s.name + ", onto " + std::to_string(to.Width) + " wide" +
+                       (from.X == 0 ? "" : ", part of the source"));
+          const std::vector<ARGB> drawn = Pixels(s.set_up, [&](GpGraphics* g) {
+            EXPECT_EQ(GdipDrawImageRectRect(g, image, to.X, to.Y, to.Width, to.Height, from.X, from.Y, from.Width,
+                                            from.Height, UnitPixel, nullptr, nullptr, nullptr),
+                      Ok);
+          });
+          Routine routine;
+          routine.play = metafile;
+          const std::vector<ARGB> played = Pixels(s.set_up, [&](GpGraphics* g) {
+            EXPECT_EQ(GdipEnumerateMetafileSrcRectDestRect(g, metafile, to, from, UnitPixel, Record, &routine, nullptr),
+                      Ok);
+          });
+          EXPECT_EQ(routine.play_status, Ok);
+          std::size_t differ = 0;
+          for (std::size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != played[i];
+          EXPECT_EQ(differ, 0u);
+          EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0xffffffffu), static_cast<long>(drawn.size()))
+              << "something is drawn";
+        }
+      }
+    }
+    GdipDisposeImage(image);
+  }
+}
+
 // Bytes changed from a good fixture, each meant to be refused at load.
 Bytes Changed(Bytes bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -458,6 +534,21 @@ TEST_F(Metafiles, DamagedMetafilesFailCleanly) {
     EXPECT_EQ(LoadStream(c.bytes, &image), c.status);
     EXPECT_EQ(image, nullptr);
   }
+}
+
+// Rendering settings of numbers no mode has are passed over; what follows them draws as usual.
+TEST_F(Metafiles, SettingsOfNoKnownModeAreIgnored) {
+  metafile_fixtures::EmfWriter w;
+  w.PlusHeader(false);
+  for (std::uint16_t setting : {0x401F, 0x4021, 0x4022, 0x4023, 0x4024}) w.Plus(setting, 220);
+  w.Plus(0x400A, 0x8000, metafile_fixtures::Data().u32(0x80000000).u32(1).rectf(10, 10, 20, 20));
+  w.Plus(0x4002, 0);
+  GpGraphics* g = Canvas(100, 50);
+  GpImage* image = Load(w.Finish());
+  ASSERT_EQ(GdipDrawImageRectI(g, image, 0, 0, 100, 50), Ok);
+  EXPECT_EQ(At(20, 20) & 0xffffff, 0x7f7f7fu) << "half-transparent black over white, blended";
+  EXPECT_EQ(At(50, 20), 0xffffffffu);
+  GdipDisposeImage(image);
 }
 
 // Whatever the bytes say, loading, drawing and enumerating end without a fault: every

@@ -142,6 +142,29 @@ TEST(WinInet, RedirectedPostIsSentAsABrowserSendsIt) {
   }
 }
 
+// 303 asks for a GET of the new place, except that a HEAD stays a HEAD; 301 and 302
+// change only a POST.
+TEST(WinInet, ARedirectKeepsOrChangesTheMethodAsABrowserDoes) {
+  struct Case {
+    const char* method;
+    const char* status;
+    const char* then;
+  } cases[] = {{"HEAD", "303 See Other", "HEAD"}, {"HEAD", "302 Found", "HEAD"},
+               {"GET", "303 See Other", "GET"},   {"DELETE", "303 See Other", "GET"},
+               {"DELETE", "302 Found", "DELETE"}, {"HEAD", "307 Temporary Redirect", "HEAD"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " answered " + c.status);
+    RawServer target = RawServer::Answering(HttpReply("arrived"));
+    RawServer server = RawServer::Answering(HttpReply("", c.status, "Location: " + target.Url("/t") + "\r\n"));
+    Session session(server.Port(), c.method, "/");
+    session.SetTimeouts(3000);
+    ASSERT_TRUE(HttpSendRequestA(session.request, nullptr, 0, nullptr, 0));
+    session.ReadBody();
+    EXPECT_EQ(server.LastRequest().rfind(std::string(c.method) + " / HTTP/1.1\r\n", 0), 0u) << server.LastRequest();
+    EXPECT_EQ(target.LastRequest().rfind(std::string(c.then) + " /t HTTP/1.1\r\n", 0), 0u) << target.LastRequest();
+  }
+}
+
 // 40 MB inflated from a few kilobytes arrive at once; reading them 512 bytes at a time
 // must cost no more than reading them at all.
 TEST(WinInet, ADecodedBodyIsReadInSmallPiecesToTheEnd) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,6 +67,39 @@ TEST_F(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_FALSE(WriteIniText(locked, "Skin", "BackGround", "3"));
   chmod(locked.c_str(), 0600);
   EXPECT_EQ(Contents(locked), "[Services]\r\nIpSite=http://ip.test\r\n");
+}
+
+// A settings path that names no regular file (a pipe would hold start-up until a writer came,
+// a device may never end) reads as absent and is never written, nor replaced by a file.
+TEST_F(IniFile, APathThatIsNoRegularFileReadsAsAbsentAndIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+    std::function<bool(const std::string&)> still_there;
+  };
+  const auto is_fifo = [](const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+  };
+  const Case cases[] = {
+      {"named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }, is_fifo},
+      {"folder", [](const std::string& path) { return std::filesystem::create_directory(path); },
+       [](const std::string& path) { return std::filesystem::is_directory(path); }},
+      {"link to a device", [](const std::string& path) { return symlink("/dev/null", path.c_str()) == 0; },
+       [](const std::string& path) { return IsLink(path); }},
+      {"link to a named pipe",
+       [&](const std::string& path) { return mkfifo((path + ".pipe").c_str(), 0600) == 0 && symlink((path + ".pipe").c_str(), path.c_str()) == 0; },
+       [&](const std::string& path) { return IsLink(path) && is_fifo(path + ".pipe"); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Path("Config" + std::to_string(++n) + ".ini");
+    ASSERT_TRUE(c.make(file));
+    EXPECT_EQ(ReadIniText(file, "Skin", "BackGround", "none"), "none");
+    EXPECT_FALSE(WriteIniText(file, "Skin", "BackGround", "3"));
+    EXPECT_TRUE(c.still_there(file));
+  }
 }
 
 TEST_F(IniFile, AWriteLeavesNoTemporaryFileAndKeepsThePermissions) {
