@@ -52,7 +52,7 @@ std::unique_ptr<gdiplus::Image> MetafileImage(const std::uint8_t* data, std::siz
   }
   auto image = std::make_unique<gdiplus::Image>();
   image->metafile = mf;
-  image->decoded.frames.push_back({picture, 0});
+  image->decoded.frames.push_back({picture, 0, {}});
   image->decoded.dpi_x = mf->dpi_x;
   image->decoded.dpi_y = mf->dpi_y;
   image->decoded.has_alpha = true;
