@@ -45,7 +45,7 @@ std::string_view CopyInto(std::pmr::memory_resource* arena, std::string_view tex
 
 }  // namespace
 
-std::string_view Node::Keep(std::string_view text) { return CopyInto(children.get_allocator().resource(), text); }
+std::string_view Node::Keep(std::string_view text) { return CopyInto(arena_, text); }
 
 void Node::SetData(std::string_view text) { data = Keep(text); }
 
@@ -55,11 +55,11 @@ void Node::SetAttribute(std::string_view attribute, std::string_view value) {
       a.value = Keep(value);
       return;
     }
-  attributes.push_back({Keep(attribute), Keep(value)});
+  attributes.push_back(arena_, {Keep(attribute), Keep(value)});
 }
 
 void Node::RemoveAttribute(std::string_view attribute) {
-  std::erase_if(attributes, [&](const Attribute& a) { return a.name == attribute; });
+  attributes.erase_if([&](const Attribute& a) { return a.name == attribute; });
 }
 
 // ---- Tree
@@ -230,11 +230,11 @@ Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
     case GUMBO_NODE_TEMPLATE: {
       const GumboElement& element = source->v.element;
       Node* node = NewElement(tree, parse, element);
-      node->attributes.reserve(element.attributes.length);
+      node->attributes.reserve(tree.Arena(), element.attributes.length);
       for (unsigned i = 0; i < element.attributes.length; ++i) {
         auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
         node->attributes.push_back(
-            {KeepLower(tree, KeepGumbo(tree, attribute->name)), KeepGumbo(tree, attribute->value)});
+            tree.Arena(), {KeepLower(tree, KeepGumbo(tree, attribute->name)), KeepGumbo(tree, attribute->value)});
       }
       return node;
     }
@@ -268,7 +268,7 @@ std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* s
     stack.pop_back();
     const GumboVector* children = ChildrenOf(top.source);
     if (children == nullptr) continue;
-    top.target->children.reserve(children->length);
+    top.target->children.reserve(tree.Arena(), children->length);
     const std::size_t pending = stack.size();
     for (unsigned i = 0; i < children->length; ++i) {
       auto* child = static_cast<const GumboNode*>(children->data[i]);
@@ -281,7 +281,7 @@ std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* s
       Node* node = Convert(tree, parse, child);
       if (node == nullptr) continue;
       node->parent = top.target;
-      top.target->children.push_back(node);
+      top.target->children.push_back(tree.Arena(), node);
       if (!node->IsElement()) continue;
       if (child->v.element.tag == GUMBO_TAG_FRAME || child->v.element.tag == GUMBO_TAG_IFRAME) ++frames;
       stack.push_back({child, node});
@@ -308,7 +308,7 @@ std::vector<Node*> ParseFragment(Tree& tree, std::string_view utf8) {
   std::vector<Node*> nodes;
   if (parse.output == nullptr) return nodes;
   // A fragment parse gives an HTML element holding the fragment's nodes.
-  Node holder;
+  Node holder(tree.Arena());
   const GumboNode* root = parse.output->root;
   CopyChildren(tree, parse, root, &holder);
   for (Node* node : holder.children) node->parent = nullptr;
@@ -323,8 +323,7 @@ void RemoveChildren(Node* parent) {
 void InsertChildren(Node* parent, std::size_t position, const std::vector<Node*>& nodes) {
   position = std::min(position, parent->children.size());
   for (Node* node : nodes) node->parent = parent;
-  parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(position), nodes.begin(),
-                          nodes.end());
+  parent->children.insert(parent->Arena(), position, nodes.data(), nodes.data() + nodes.size());
 }
 
 // ---- Queries

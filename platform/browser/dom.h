@@ -5,10 +5,14 @@
 // strings are views into that arena (or into static tag names); edits copy the new text in.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace browser {
@@ -20,16 +24,74 @@ struct Attribute {
   std::string_view value;  // entities decoded
 };
 
+// A list in a tree's arena: a pointer and two 32-bit counts, half what a vector with its
+// allocator takes in every node. Growing moves it to a larger block of the arena; the arena
+// gives all of them back at once.
+template <class T>
+class ArenaList {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  T* begin() { return items_; }
+  T* end() { return items_ + size_; }
+  const T* begin() const { return items_; }
+  const T* end() const { return items_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return items_[i]; }
+  const T& operator[](std::size_t i) const { return items_[i]; }
+  T& back() { return items_[size_ - 1]; }
+  const T& back() const { return items_[size_ - 1]; }
+
+  void clear() { size_ = 0; }
+  void reserve(std::pmr::memory_resource* arena, std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    auto* items = static_cast<T*>(arena->allocate(capacity * sizeof(T), alignof(T)));
+    if (size_ != 0) std::memcpy(items, items_, size_ * sizeof(T));
+    items_ = items;
+    capacity_ = static_cast<std::uint32_t>(capacity);
+  }
+  void push_back(std::pmr::memory_resource* arena, const T& item) {
+    if (size_ == capacity_) reserve(arena, Grown(size_ + 1));
+    items_[size_++] = item;
+  }
+  void insert(std::pmr::memory_resource* arena, std::size_t position, const T* first, const T* last) {
+    const auto count = static_cast<std::size_t>(last - first);
+    if (count == 0) return;
+    if (size_ + count > capacity_) reserve(arena, Grown(size_ + count));
+    std::memmove(items_ + position + count, items_ + position, (size_ - position) * sizeof(T));
+    std::memcpy(items_ + position, first, count * sizeof(T));
+    size_ += static_cast<std::uint32_t>(count);
+  }
+  void erase(T* at) {
+    std::memmove(at, at + 1, static_cast<std::size_t>(end() - at - 1) * sizeof(T));
+    --size_;
+  }
+  template <class Predicate>
+  void erase_if(Predicate predicate) {
+    T* kept = items_;
+    for (T& item : *this)
+      if (!predicate(item)) *kept++ = item;
+    size_ = static_cast<std::uint32_t>(kept - items_);
+  }
+
+ private:
+  std::size_t Grown(std::size_t needed) const { return std::max<std::size_t>(needed, 2 * std::size_t{capacity_}); }
+
+  T* items_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
+
 struct Node {
-  Node() = default;
-  explicit Node(std::pmr::memory_resource* arena) : attributes(arena), children(arena) {}
+  explicit Node(std::pmr::memory_resource* arena) : arena_(arena) {}
 
   NodeKind kind = NodeKind::Element;
   std::string_view name;  // element: lower-case tag name
   std::string_view data;  // text or comment content
-  std::pmr::vector<Attribute> attributes;  // in source order
+  ArenaList<Attribute> attributes;  // in source order
   Node* parent = nullptr;
-  std::pmr::vector<Node*> children;
+  ArenaList<Node*> children;
 
   bool IsElement() const { return kind == NodeKind::Element; }
   bool Is(std::string_view tag) const { return kind == NodeKind::Element && name == tag; }
@@ -39,10 +101,14 @@ struct Node {
   void SetAttribute(std::string_view attribute, std::string_view value);
   void RemoveAttribute(std::string_view attribute);
   void SetData(std::string_view text);  // copies the text into the node's arena
+  std::pmr::memory_resource* Arena() const { return arena_; }  // where its lists grow
 
  private:
   std::string_view Keep(std::string_view text);
+
+  std::pmr::memory_resource* arena_;
 };
+static_assert(sizeof(Node) <= 88, "a big page has millions of nodes");
 
 class Tree {
  public:
@@ -54,6 +120,7 @@ class Tree {
   Node* NewNode(NodeKind kind, std::string_view name = {});
   Node* NewNodeNamed(NodeKind kind, std::string_view static_name);
   std::string_view Keep(std::string_view text);  // a copy in the tree's arena
+  std::pmr::memory_resource* Arena() { return &arena_; }
   Node* Root() { return root_; }
   const Node* Root() const { return root_; }
   Node* DocumentElement() const;  // the HTML element, or null

@@ -39,14 +39,14 @@ void* ParsePool::Take(std::size_t size) {
       held_ = budget_;  // the system has no more: as if the budget were spent
       Spend(1);
     }
-    *block = {nullptr, large_, size, kLarge};
+    *block = {nullptr, large_, size, static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)), kLarge};
     if (large_ != nullptr) large_->previous = block;
     large_ = block;
     return block + 1;
   }
   if (void* reused = free_[size_class]) {
     free_[size_class] = *static_cast<void**>(reused);
-    static_cast<std::size_t*>(reused)[-2] = size;
+    static_cast<std::uint32_t*>(reused)[-2] = static_cast<std::uint32_t>(size);
     return reused;
   }
   std::size_t needed = kHeader + std::max<std::size_t>(size_class, 1) * kStep;
@@ -65,14 +65,14 @@ void* ParsePool::Take(std::size_t size) {
   char* block = next_;
   next_ += needed;
   left_ -= needed;
-  reinterpret_cast<std::size_t*>(block)[0] = size;
-  reinterpret_cast<std::size_t*>(block)[1] = size_class;
+  reinterpret_cast<std::uint32_t*>(block)[0] = static_cast<std::uint32_t>(size);
+  reinterpret_cast<std::uint32_t*>(block)[1] = static_cast<std::uint32_t>(size_class);
   return block + kHeader;
 }
 
 void ParsePool::Give(void* block) {
   if (block == nullptr) return;
-  std::size_t size_class = static_cast<std::size_t*>(block)[-1];
+  std::size_t size_class = static_cast<std::uint32_t*>(block)[-1];
   if (size_class == kLarge) {
     LargeBlock* large = static_cast<LargeBlock*>(block) - 1;
     if (large->previous != nullptr) large->previous->next = large->next;

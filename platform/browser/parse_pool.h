@@ -43,7 +43,7 @@ class ParsePool {
   // included, in a block of its own, whose header keeps the size asked for. This spares reading
   // the string twice to copy it; a block that does not look so is measured the usual way.
   static std::size_t StringLength(const char* text) {
-    const auto* header = reinterpret_cast<const std::size_t*>(text) - 2;
+    const auto* header = reinterpret_cast<const std::uint32_t*>(text) - 2;
     const std::size_t size = header[0], size_class = header[1];
     bool fits = size_class < kClasses ? size > 0 && size <= size_class * kStep : size_class == kLarge && size > 0;
     if (fits && text[size - 1] == '\0') return size - 1;
@@ -51,19 +51,23 @@ class ParsePool {
   }
 
  private:
-  static constexpr std::size_t kHeader = 16;  // keeps blocks aligned as malloc's are
-  static constexpr std::size_t kStep = 16;
-  static constexpr std::size_t kClasses = 32;  // blocks up to 512 bytes come from chunks
+  // Blocks are aligned to 8 bytes, all gumbo's structures need; a header of 8 bytes rather than
+  // malloc's 16 spares a page's parse megabytes, as most of its blocks are a few words.
+  static constexpr std::size_t kHeader = 8;
+  static constexpr std::size_t kStep = 8;
+  static constexpr std::size_t kClasses = 64;  // blocks up to 512 bytes come from chunks
   static constexpr std::size_t kChunk = 1u << 20;
   static constexpr std::size_t kLarge = kClasses;
 
-  // Each block has a header of two words: the size asked for, then the size class (kLarge for a
-  // large block, whose links come before, so that an abandoned parse's blocks can be found).
+  // Each block has a header of two 32-bit words: the size asked for (at most UINT32_MAX), then
+  // the size class (kLarge for a large block, whose links and whole size come before, so that an
+  // abandoned parse's blocks can be found).
   struct LargeBlock {
     LargeBlock* previous;
     LargeBlock* next;
     std::size_t size;
-    std::size_t size_class;
+    std::uint32_t asked;
+    std::uint32_t size_class;
   };
 
   void* Take(std::size_t size);
