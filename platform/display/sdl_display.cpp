@@ -2,14 +2,18 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/headless_display.h"
+#include "platform/display/x11_window.h"
 #include "platform/win32/input.h"
 #include "platform/win32/surface.h"
 #include "platform/win32/window_tree.h"
@@ -44,6 +48,48 @@ UINT VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
+// Changes the program asked X for whose notices have not come back yet, oldest first. X tells
+// of every change late, and of a change the program made the same way as of one the window
+// manager made: a notice that matches one of these is the program's own, and the notices of
+// requests older than it will not come any more.
+template <class T>
+class OwnRequests {
+ public:
+  void Add(const T& value) {
+    if (pending_.size() == kKept) pending_.pop_front();  // a request X never answers ages out
+    pending_.push_back(value);
+  }
+  // The notice is kept as long as no later one comes: SDL may report one change twice.
+  bool TakeEcho(const T& value) {
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+      if (!(*it == value)) continue;
+      pending_.erase(pending_.begin(), std::prev(it.base()));
+      return true;
+    }
+    return false;
+  }
+  bool Contains(const T& value) const { return std::find(pending_.begin(), pending_.end(), value) != pending_.end(); }
+
+ private:
+  static constexpr std::size_t kKept = 16;
+  std::deque<T> pending_;
+};
+
+struct Pair {
+  int x = 0, y = 0;
+  bool operator==(const Pair& other) const { return x == other.x && y == other.y; }
+};
+
+// A window another one owns (the skin chooser, a message box) is a popup of its owner: to X a
+// popup menu, which no window manager frames, places or lists.
+bool IsPopup(const win32::Window& window) { return window.owner != nullptr; }
+
+Uint32 CreationFlags(const win32::Window& window) {
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+  if (IsPopup(window)) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+  return flags;
+}
+
 class SdlDisplay : public Display {
  public:
   ~SdlDisplay() override {
@@ -59,8 +105,20 @@ class SdlDisplay : public Display {
     // A click that activates a window is a click on it: SDL would otherwise drop a press that
     // it reads within a few milliseconds of the window gaining focus, as a busy program does.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    const char* x_display = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const bool x_named = x_display != nullptr && *x_display != '\0';
+    // Without a Wayland compositor to talk to, its probe only prints its own complaint.
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
+      if (!x_named) {
+        if (why_not) *why_not = "DISPLAY is not set";
+        return false;
+      }
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      if (why_not) *why_not = std::string("SDL video could not start: ") + SDL_GetError();
+      if (why_not) *why_not = x_named ? "the X display \"" + std::string(x_display) + "\" could not be opened"
+                                      : std::string("SDL video could not start: ") + SDL_GetError();
       return false;
     }
     // Without a screen SDL falls back to drivers that show nothing; only take them when asked for.
@@ -72,6 +130,8 @@ class SdlDisplay : public Display {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
+    on_x_ = driver != nullptr && std::string(driver) == "x11";
+    if (on_x_) x11::ReceiveRawEvents();
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
       width_ = mode.w;
@@ -92,17 +152,20 @@ class SdlDisplay : public Display {
     const std::string title = codepage::GbkToUtf8(window->text);
     int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
     bool shaped = true;
-    SDL_Window* sdl = SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    const Uint32 flags = CreationFlags(*window);
+    SDL_Window* sdl =
+        SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), flags);
     if (!sdl) {
       shaped = false;
-      sdl = SDL_CreateWindow(title.c_str(), window->rect.left, window->rect.top, w, h,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+      sdl = SDL_CreateWindow(title.c_str(), window->rect.left, window->rect.top, w, h, flags);
     }
     if (!sdl) return;
     Entry& entry = windows_[hwnd];
     entry.sdl = sdl;
     entry.shaped = shaped;
+    entry.popup = IsPopup(*window);
+    entry.fixed_size = !(window->style & WS_THICKFRAME);
+    entry.asked_size = Pair{w, h};
     Place(*window, entry);
   }
 
@@ -124,6 +187,13 @@ class SdlDisplay : public Display {
     if (!visible) {
       SDL_HideWindow(entry->sdl);
       return;
+    }
+    // A window given an owner after it was made is mapped as the popup it now is.
+    if (entry->popup != IsPopup(*window) && !(SDL_GetWindowFlags(entry->sdl) & SDL_WINDOW_SHOWN)) {
+      SDL_DestroyWindow(entry->sdl);
+      windows_.erase(hwnd);
+      WindowCreated(hwnd);
+      if (!(entry = Find(hwnd))) return;
     }
     Place(*window, *entry);
     SDL_ShowWindow(entry->sdl);
@@ -161,8 +231,7 @@ class SdlDisplay : public Display {
   void WindowStateChanged(HWND hwnd, ShowState state) override {
     Entry* entry = Find(hwnd);
     if (!entry) return;
-    if (state == ShowState::minimized) SDL_MinimizeWindow(entry->sdl);
-    else SDL_RestoreWindow(entry->sdl);
+    ShowOnX(*entry, state == ShowState::minimized);
     entry->dirty = true;
   }
 
@@ -176,14 +245,10 @@ class SdlDisplay : public Display {
     Entry* entry = Find(hwnd);
     if (!entry) return;
     SDL_RaiseWindow(entry->sdl);
-    const std::vector<HWND>& order = win32::TopLevelOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      win32::Window* window = win32::FindWindowRecord(*it);
-      Entry* owned = Find(*it);
-      if (window && owned && window->owner == hwnd && (window->style & WS_VISIBLE)) SDL_RaiseWindow(owned->sdl);
-    }
+    RaiseOwned(hwnd);
     // Raising takes the keyboard along; it belongs to the activated window, not to what it owns.
     SDL_SetWindowInputFocus(entry->sdl);
+    own_focus_.Add(hwnd);
   }
 
   void PixelsChanged(HWND hwnd, const RECT&) override {
@@ -260,26 +325,118 @@ class SdlDisplay : public Display {
     bool dirty = true;
     bool shaped = false;       // made as a shapeable window
     bool shape_stale = true;   // the window's region (or its size) changed since the last shape
-    bool moved_by_system = false;  // the window manager reported a move since the last poll
+    bool popup = false;        // made as a popup menu
+    bool fixed_size = true;    // the window system gives it no sizing border
+    Pair asked_place{-1000000, -1000000};  // where the program last put it on X, or X said it is
+    Pair asked_size;
+    Pair held_size;            // the size its hints to the window manager hold
+    OwnRequests<Pair> own_places;
+    OwnRequests<Pair> own_sizes;
+    std::optional<Pair> moved_by_system;  // the latest place and size a window manager gave it
+    std::optional<Pair> sized_by_system;
+    // Without a window manager nobody iconifies a window: the display unmaps it itself.
+    bool unmapped_as_minimized = false;
+    bool minimize_in_flight = false;  // asked of the window manager, not yet reported done
+    bool restore_in_flight = false;
   };
 
   // Brings the SDL window to where and how the window system has it: size, shape, then the
   // position last, since resizing a shaped window parks it off screen until it is placed.
+  // Each is asked of X only when it differs from what was asked last, so a notice that merely
+  // reports an older request never makes the program repeat or undo anything.
   void Place(const win32::Window& window, Entry& entry) {
-    const int w = std::max(1, win32::ClientWidth(window)), h = std::max(1, win32::ClientHeight(window));
-    int shown_w = 0, shown_h = 0;
-    SDL_GetWindowSize(entry.sdl, &shown_w, &shown_h);
-    if (shown_w != w || shown_h != h) {
-      SDL_SetWindowSize(entry.sdl, w, h);
+    const Pair size{std::max(1, win32::ClientWidth(window)), std::max(1, win32::ClientHeight(window))};
+    if (!(entry.asked_size == size)) {
+      if (!(entry.held_size == size)) HoldSize(entry, size);
+      SDL_SetWindowSize(entry.sdl, size.x, size.y);
+      entry.asked_size = size;
+      entry.own_sizes.Add(size);
       entry.shape_stale = true;
     }
+    if (!(entry.held_size == size)) HoldSize(entry, size);
     if (entry.shaped && entry.shape_stale) {
-      ApplyShape(window, entry, w, h);
+      ApplyShape(window, entry, size.x, size.y);
       entry.shape_stale = false;
     }
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(entry.sdl, &x, &y);
-    if (x != window.rect.left || y != window.rect.top) SDL_SetWindowPosition(entry.sdl, window.rect.left, window.rect.top);
+    const Pair place{window.rect.left, window.rect.top};
+    if (!(entry.asked_place == place)) {
+      SDL_SetWindowPosition(entry.sdl, place.x, place.y);
+      entry.asked_place = place;
+      entry.own_places.Add(place);
+    }
+  }
+
+  static void HoldSize(Entry& entry, const Pair& size) {
+    x11::HoldPlaceAndSize(entry.sdl, entry.fixed_size, size.x, size.y);
+    entry.held_size = size;
+  }
+
+  // What X shows of the window: iconified (by the window manager, or unmapped by the display
+  // where there is none) or not.
+  static bool MinimizedOnX(const Entry& entry) {
+    return entry.unmapped_as_minimized || (SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+
+  // Asks X for the window system's state of the window, unless X has it or it is asked already.
+  void ShowOnX(Entry& entry, bool minimized) {
+    if (minimized) {
+      if (MinimizedOnX(entry) || entry.minimize_in_flight) return;
+      if (x11::WindowManagerRuns(entry.sdl)) {
+        entry.minimize_in_flight = true;
+        SDL_MinimizeWindow(entry.sdl);
+      } else {
+        entry.unmapped_as_minimized = true;
+        SDL_HideWindow(entry.sdl);
+      }
+      return;
+    }
+    if (entry.unmapped_as_minimized) {
+      entry.unmapped_as_minimized = false;
+      entry.restore_in_flight = true;
+      SDL_ShowWindow(entry.sdl);
+    } else if (SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_MINIMIZED) {
+      entry.restore_in_flight = true;
+      SDL_RestoreWindow(entry.sdl);
+    }
+    // A minimize still in flight is undone when its notice comes back (NoticeState).
+  }
+
+  // X reports the window iconified (`minimized`) or mapped again. A notice of the program's own
+  // request agrees with the window system, or is overtaken by a later request, which is then
+  // asked again; any other is the window manager's (or another client's) doing, and the
+  // window system follows it.
+  void NoticeState(HWND hwnd, bool minimized) {
+    Entry* entry = Find(hwnd);
+    win32::Window* window = win32::FindWindowRecord(hwnd);
+    if (!entry || !window) return;
+    bool& in_flight = minimized ? entry->minimize_in_flight : entry->restore_in_flight;
+    const bool own = in_flight;
+    in_flight = false;
+    if (!minimized) entry->unmapped_as_minimized = false;
+    const bool system_minimized = window->show_mode == win32::ShowMode::minimized;
+    if (system_minimized == minimized || !(window->style & WS_VISIBLE)) return;
+    if (own) {
+      ShowOnX(*entry, system_minimized);
+      return;
+    }
+    ShowWindow(hwnd, minimized ? SW_SHOWMINNOACTIVE : SW_RESTORE);
+    if (Entry* still = Find(hwnd)) still->dirty = true;
+  }
+
+  void NoticeFocus(HWND hwnd) {
+    if (!hwnd || own_focus_.TakeEcho(hwnd) || GetActiveWindow() == hwnd) return;
+    win32::Window* window = win32::FindWindowRecord(hwnd);
+    if (window && (window->style & WS_VISIBLE) && window->show_mode != win32::ShowMode::minimized)
+      SetActiveWindow(hwnd);
+  }
+
+  void RaiseOwned(HWND owner) {
+    const std::vector<HWND>& order = win32::TopLevelOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      win32::Window* window = win32::FindWindowRecord(*it);
+      Entry* owned = Find(*it);
+      if (window && owned && window->owner == owner && (window->style & WS_VISIBLE)) SDL_RaiseWindow(owned->sdl);
+    }
   }
 
   static void ApplyShape(const win32::Window& window, Entry& entry, int w, int h) {
@@ -302,23 +459,33 @@ class SdlDisplay : public Display {
     SDL_FreeSurface(mask);
   }
 
-  // A window the window manager moved (or placed on mapping) is where it now is: the window
-  // system takes that position, so hit-testing and screen coordinates match what is seen.
+  // A window the window manager moved or resized (or placed on mapping) is where and as large
+  // as it now is: the window system takes that, with its own messages, so hit-testing and
+  // screen coordinates match what is seen. What the window system then settles on (a window
+  // may refuse a size) is asked of X in turn.
   void FollowSystemMoves() {
-    std::vector<HWND> moved;
-    for (auto& [hwnd, entry] : windows_) {
-      if (!entry.moved_by_system) continue;
-      entry.moved_by_system = false;
-      if (SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_SHOWN) moved.push_back(hwnd);
-    }
-    for (HWND hwnd : moved) {
+    std::vector<HWND> changed;
+    for (auto& [hwnd, entry] : windows_)
+      if (entry.moved_by_system || entry.sized_by_system) changed.push_back(hwnd);
+    for (HWND hwnd : changed) {
       Entry* entry = Find(hwnd);
       win32::Window* window = win32::FindWindowRecord(hwnd);
       if (!entry || !window) continue;
-      int x = 0, y = 0;
-      SDL_GetWindowPosition(entry->sdl, &x, &y);
-      if (x == window->rect.left && y == window->rect.top) continue;
-      SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+      Pair place{window->rect.left, window->rect.top};
+      Pair size{win32::ClientWidth(*window), win32::ClientHeight(*window)};
+      if (entry->moved_by_system) place = *entry->moved_by_system, entry->asked_place = place;
+      else flags |= SWP_NOMOVE;
+      if (entry->sized_by_system) size = *entry->sized_by_system, entry->asked_size = size;
+      else flags |= SWP_NOSIZE;
+      entry->moved_by_system.reset();
+      entry->sized_by_system.reset();
+      SetWindowPos(hwnd, nullptr, place.x, place.y, size.x, size.y, flags);
+      if ((entry = Find(hwnd)) && (window = win32::FindWindowRecord(hwnd))) {
+        if (!(flags & SWP_NOSIZE)) entry->shape_stale = true;
+        Place(*window, *entry);
+        entry->dirty = true;
+      }
     }
   }
 
@@ -346,12 +513,16 @@ class SdlDisplay : public Display {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_MOUSEMOTION: {
+        // With a button held the window may move under the pointer (a drag): X's own motion
+        // events, which carry their screen position and are never merged away, are taken then.
+        if (on_x_ && event.motion.state != 0) break;
         POINT p = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
         win32::InjectMouse(win32::MouseAction::move, p.x, p.y);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        if (on_x_) break;  // X's own button events carry their screen position (InjectPointer)
         POINT p = ScreenPoint(event.button.windowID, event.button.x, event.button.y);
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
         if (event.button.button == SDL_BUTTON_LEFT)
@@ -361,6 +532,7 @@ class SdlDisplay : public Display {
         break;
       }
       case SDL_MOUSEWHEEL: {
+        if (on_x_) break;
         int gx = 0, gy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         win32::InjectWheel(gx, gy, event.wheel.y * WHEEL_DELTA);
@@ -377,21 +549,62 @@ class SdlDisplay : public Display {
         PostQuitMessage(0);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          if (HWND hwnd = WindowOf(event.window.windowID)) win32::InjectClose(hwnd);
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          if (Entry* entry = Find(WindowOf(event.window.windowID))) entry->dirty = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
-          if (Entry* entry = Find(WindowOf(event.window.windowID))) entry->moved_by_system = true;
-        }
+        NoticeWindowEvent(event.window);
+        break;
+      case SDL_SYSWMEVENT:
+        InjectPointer(x11::ReadPointer(event));
         break;
       default:
         break;
     }
   }
 
+  void NoticeWindowEvent(const SDL_WindowEvent& notice) {
+    HWND hwnd = WindowOf(notice.windowID);
+    Entry* entry = Find(hwnd);
+    if (!entry) return;
+    const Pair reported{notice.data1, notice.data2};
+    switch (notice.event) {
+      case SDL_WINDOWEVENT_CLOSE: win32::InjectClose(hwnd); break;
+      case SDL_WINDOWEVENT_EXPOSED: entry->dirty = true; break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (!entry->own_places.TakeEcho(reported)) {
+          entry->moved_by_system = reported;
+        } else if (!(reported == entry->asked_place) && !entry->own_places.Contains(entry->asked_place)) {
+          // X ends at an older request of the program's, after the place it has now.
+          SDL_SetWindowPosition(entry->sdl, entry->asked_place.x, entry->asked_place.y);
+          entry->own_places.Add(entry->asked_place);
+        }
+        break;
+      case SDL_WINDOWEVENT_RESIZED:
+        if (!entry->own_sizes.TakeEcho(reported)) entry->sized_by_system = reported;
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED: NoticeState(hwnd, true); break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_SHOWN: NoticeState(hwnd, false); break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: NoticeFocus(hwnd); break;
+      default: break;
+    }
+  }
+
+  void InjectPointer(const x11::PointerEvent& pointer) {
+    using Kind = x11::PointerEvent::Kind;
+    if (pointer.kind == Kind::none) return;
+    const int x = pointer.screen_x, y = pointer.screen_y;
+    if (pointer.kind == Kind::motion) {
+      win32::InjectMouse(win32::MouseAction::move, x, y);
+      return;
+    }
+    const bool down = pointer.kind == Kind::press;
+    if (pointer.button == 1) win32::InjectMouse(down ? win32::MouseAction::down : win32::MouseAction::up, x, y);
+    else if (pointer.button == 3) win32::InjectMouse(down ? win32::MouseAction::right_down : win32::MouseAction::right_up, x, y);
+    else if ((pointer.button == 4 || pointer.button == 5) && down) win32::InjectWheel(x, y, pointer.button == 4 ? WHEEL_DELTA : -WHEEL_DELTA);
+  }
+
+  bool on_x_ = false;
   int width_ = 1024;
   int height_ = 768;
+  OwnRequests<HWND> own_focus_;
   std::map<HWND, Entry> windows_;
   std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
 };

@@ -1,0 +1,81 @@
+// Xlib calls on SDL's own connection; kept apart so that X's names meet no window-system header.
+#include "platform/display/x11_window.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace display::x11 {
+namespace {
+
+bool OnX(SDL_Window* window, ::Display** display, ::Window* xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  *display = info.info.x11.display;
+  *xwindow = info.info.x11.window;
+  return true;
+}
+
+}  // namespace
+
+void HoldPlaceAndSize(SDL_Window* window, bool fixed_size, int width, int height) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!OnX(window, &display, &xwindow)) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long supplied = 0;
+  if (!XGetWMNormalHints(display, xwindow, hints, &supplied)) hints->flags = 0;
+  // Static gravity: a requested position is the client area's, so a decorating manager puts
+  // its frame around the window instead of moving the window down by its title bar.
+  hints->win_gravity = StaticGravity;
+  hints->flags |= PWinGravity | USPosition;
+  if (fixed_size) {
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    hints->flags |= PMinSize | PMaxSize;
+  } else {
+    hints->flags &= ~(PMinSize | PMaxSize);
+  }
+  XSetWMNormalHints(display, xwindow, hints);
+  XFree(hints);
+  XFlush(display);
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!OnX(window, &display, &xwindow)) return true;  // elsewhere the system always manages windows
+  XWindowAttributes root;
+  if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return false;
+  return (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+void ReceiveRawEvents() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
+
+PointerEvent ReadPointer(const SDL_Event& event) {
+  PointerEvent pointer;
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return pointer;
+  const XEvent& raw = event.syswm.msg->msg.x11.event;
+  switch (raw.type) {
+    case MotionNotify:
+      pointer.kind = PointerEvent::Kind::motion;
+      pointer.screen_x = raw.xmotion.x_root;
+      pointer.screen_y = raw.xmotion.y_root;
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      pointer.kind = raw.type == ButtonPress ? PointerEvent::Kind::press : PointerEvent::Kind::release;
+      pointer.button = raw.xbutton.button;
+      pointer.screen_x = raw.xbutton.x_root;
+      pointer.screen_y = raw.xbutton.y_root;
+      break;
+    default:
+      break;
+  }
+  return pointer;
+}
+
+}  // namespace display::x11

@@ -1,0 +1,29 @@
+// What the SDL display needs of X that SDL does not say or ask itself: the hints that make a
+// window manager keep a window where and as large as the program puts it, whether a window
+// manager runs at all, and pointer input in screen coordinates. Outside X each is a no-op.
+#pragma once
+
+#include <SDL.h>
+
+namespace display::x11 {
+
+// The window manager places the client area itself at the requested position (not its
+// frame), and keeps a fixed size when `fixed_size`.
+void HoldPlaceAndSize(SDL_Window* window, bool fixed_size, int width, int height);
+
+// Someone has taken the window-manager role on the window's screen.
+bool WindowManagerRuns(SDL_Window* window);
+
+struct PointerEvent {
+  enum class Kind { none, motion, press, release } kind = Kind::none;
+  unsigned button = 0;  // X's numbering: 1 left, 2 middle, 3 right, 4 and 5 the wheel
+  int screen_x = 0;
+  int screen_y = 0;
+};
+
+// Raw X events arrive as SDL system events (once enabled); a pointer event's screen position is
+// the one the server gave it, whatever the window's place was while the event waited.
+void ReceiveRawEvents();
+PointerEvent ReadPointer(const SDL_Event& event);
+
+}  // namespace display::x11
