@@ -116,9 +116,14 @@ class SdlDisplay : public Display {
       }
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
+    const std::string unreachable =
+        x_named ? "the X display \"" + std::string(x_display) + "\" could not be opened"
+        : wayland != nullptr && *wayland != '\0'
+            ? "the Wayland display \"" + std::string(wayland) + "\" could not be opened"
+            : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      if (why_not) *why_not = x_named ? "the X display \"" + std::string(x_display) + "\" could not be opened"
-                                      : std::string("SDL video could not start: ") + SDL_GetError();
+      if (why_not) *why_not = SDL_getenv("SDL_VIDEODRIVER") ? std::string("SDL video could not start: ") + SDL_GetError()
+                                                            : unreachable;
       return false;
     }
     // Without a screen SDL falls back to drivers that show nothing; only take them when asked for.
@@ -126,7 +131,7 @@ class SdlDisplay : public Display {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
         (asked == nullptr || std::string(asked) != driver)) {
-      if (why_not) *why_not = "no screen to show windows on (DISPLAY and WAYLAND_DISPLAY are not set or not reachable)";
+      if (why_not) *why_not = unreachable;
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
