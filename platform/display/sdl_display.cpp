@@ -481,7 +481,9 @@ class SdlDisplay : public Display {
       Pair size{win32::ClientWidth(*window), win32::ClientHeight(*window)};
       if (entry->moved_by_system) place = *entry->moved_by_system, entry->asked_place = place;
       else flags |= SWP_NOMOVE;
-      if (entry->sized_by_system) size = *entry->sized_by_system, entry->asked_size = size;
+      // SDL keeps a shaped window's mask at the size it last set itself: asking again, for
+      // the size the window system settles on, resizes the mask too.
+      if (entry->sized_by_system) size = *entry->sized_by_system, entry->asked_size = Pair{};
       else flags |= SWP_NOSIZE;
       entry->moved_by_system.reset();
       entry->sized_by_system.reset();
