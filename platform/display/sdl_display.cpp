@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -353,6 +352,14 @@ class SdlDisplay : public Display {
     const Pair size{std::max(1, win32::ClientWidth(window)), std::max(1, win32::ClientHeight(window))};
     if (!(entry.asked_size == size)) {
       if (!(entry.held_size == size)) HoldSize(entry, size);
+      if (entry.shaped) {
+        // SDL parks a resized shaped window off screen and brings it back once it is shaped:
+        // both moves are the display's own.
+        Pair shown;
+        SDL_GetWindowPosition(entry.sdl, &shown.x, &shown.y);
+        entry.own_places.Add(Pair{-1000, -1000});
+        entry.own_places.Add(shown);
+      }
       SDL_SetWindowSize(entry.sdl, size.x, size.y);
       entry.asked_size = size;
       entry.own_sizes.Add(size);
