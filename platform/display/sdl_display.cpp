@@ -104,6 +104,10 @@ class SdlDisplay : public Display {
     // A click that activates a window is a click on it: SDL would otherwise drop a press that
     // it reads within a few milliseconds of the window gaining focus, as a busy program does.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window system keeps the mouse itself (SetCapture). SDL's own capture grabs the pointer
+    // for the pressed window until it reads the release, and X then reports a quick next click
+    // to that window, wherever it lands.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     const char* x_display = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const bool x_named = x_display != nullptr && *x_display != '\0';
