@@ -125,8 +125,9 @@ class SdlDisplay : public Display {
             ? "the Wayland display \"" + std::string(wayland) + "\" could not be opened"
             : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      if (why_not) *why_not = SDL_getenv("SDL_VIDEODRIVER") ? std::string("SDL video could not start: ") + SDL_GetError()
-                                                            : unreachable;
+      if (why_not)
+        *why_not = SDL_getenv("SDL_VIDEODRIVER") ? std::string("SDL video could not start: ") + SDL_GetError()
+                                                 : unreachable;
       return false;
     }
     // Without a screen SDL falls back to drivers that show nothing; only take them when asked for.
@@ -355,7 +356,6 @@ class SdlDisplay : public Display {
   void Place(const win32::Window& window, Entry& entry) {
     const Pair size{std::max(1, win32::ClientWidth(window)), std::max(1, win32::ClientHeight(window))};
     if (!(entry.asked_size == size)) {
-      if (!(entry.held_size == size)) HoldSize(entry, size);
       if (entry.shaped) {
         // SDL parks a resized shaped window off screen and brings it back once it is shaped:
         // both moves are the display's own.
@@ -613,10 +613,12 @@ class SdlDisplay : public Display {
       win32::InjectMouse(win32::MouseAction::move, x, y);
       return;
     }
+    using win32::MouseAction;
     const bool down = pointer.kind == Kind::press;
-    if (pointer.button == 1) win32::InjectMouse(down ? win32::MouseAction::down : win32::MouseAction::up, x, y);
-    else if (pointer.button == 3) win32::InjectMouse(down ? win32::MouseAction::right_down : win32::MouseAction::right_up, x, y);
-    else if ((pointer.button == 4 || pointer.button == 5) && down) win32::InjectWheel(x, y, pointer.button == 4 ? WHEEL_DELTA : -WHEEL_DELTA);
+    if (pointer.button == 1) win32::InjectMouse(down ? MouseAction::down : MouseAction::up, x, y);
+    else if (pointer.button == 3) win32::InjectMouse(down ? MouseAction::right_down : MouseAction::right_up, x, y);
+    else if ((pointer.button == 4 || pointer.button == 5) && down)  // the wheel, one notch a press
+      win32::InjectWheel(x, y, pointer.button == 4 ? WHEEL_DELTA : -WHEEL_DELTA);
   }
 
   bool on_x_ = false;

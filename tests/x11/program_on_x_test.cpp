@@ -155,7 +155,8 @@ class ProgramOnX : public ::testing::Test {
 
   testing::AssertionResult CloseEndsTheProgram() {
     x_.Click(CloseButton().x, CloseButton().y);
-    if (!WaitUntil([&] { return !program_->Running(); })) return testing::AssertionFailure() << "close leaves it running";
+    if (!WaitUntil([&] { return !program_->Running(); }))
+      return testing::AssertionFailure() << "close leaves it running";
     if (program_->ExitCode() != 0) return testing::AssertionFailure() << "exit code " << program_->ExitCode();
     return EndedCleanly();
   }
