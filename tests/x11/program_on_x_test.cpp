@@ -142,6 +142,12 @@ class ProgramOnX : public ::testing::Test {
     EXPECT_EQ(chooser.x, main_.x + kWidth - 223);
     EXPECT_EQ(chooser.y, main_.y + 99);
     EXPECT_TRUE(ScreenShows(chooser.x + 6 + 33, chooser.y + 33 + 21, kSkin1)) << "the chooser is not seen on top";
+    // A press in the page beside it activates the main window (a manager raises it too): the
+    // chooser stays above its owner.
+    const std::uint32_t page = x_.PixelAt(X(100), Y(300));
+    x_.Click(X(100), Y(300));
+    EXPECT_TRUE(WaitUntil([&] { return x_.PixelAt(X(100), Y(300)) == page && x_.Describe(chooser.id).viewable; }));
+    EXPECT_TRUE(ScreenShows(chooser.x + 6 + 33, chooser.y + 33 + 21, kSkin1)) << "the chooser goes below its owner";
   }
 
   // A press on the train page's tab shows the page (and closes a chooser that is open).
