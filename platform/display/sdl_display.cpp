@@ -194,6 +194,7 @@ class SdlDisplay : public Display {
     win32::Window* window = win32::FindWindowRecord(hwnd);
     if (!entry || !window) return;
     if (!visible) {
+      entry->unmapped_as_minimized = false;
       SDL_HideWindow(entry->sdl);
       return;
     }
@@ -206,6 +207,8 @@ class SdlDisplay : public Display {
     }
     Place(*window, *entry);
     SDL_ShowWindow(entry->sdl);
+    // A window hidden while minimized comes back minimized.
+    if (window->show_mode == win32::ShowMode::minimized) ShowOnX(*entry, true);
     entry->dirty = true;
   }
 

@@ -121,6 +121,8 @@ TEST_P(DisplayContract, AWindowEndsWhereAndAsTheWindowSystemHasItWhateverTheOrde
       {"minimized", {70, 80, 170, 140}, true, {{Step::minimize}}, false, {70, 80, 170, 140}, false},
       {"minimized and restored", {70, 80, 170, 140}, true,
        {{Step::minimize}, {Step::restore}}, true, {70, 80, 170, 140}, false},
+      {"minimized, hidden, shown", {70, 80, 170, 140}, true,
+       {{Step::minimize}, {Step::hide}, {Step::show}}, false, {70, 80, 170, 140}, false},
       {"minimized, moved, restored", {70, 80, 170, 140}, true,
        {{Step::minimize}, {Step::move, {300, 200, 400, 260}}, {Step::restore}}, true, {300, 200, 400, 260}, false},
   };
