@@ -47,31 +47,30 @@ UINT VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
-// Changes the program asked X for whose notices have not come back yet, oldest first. X tells
-// of every change late, and of a change the program made the same way as of one the window
-// manager made: a notice that matches one of these is the program's own, and the notices of
-// requests older than it will not come any more.
+// Changes the program asked X for lately. X tells of every change late, of a change the
+// program made the same way as of one the window manager made, and not always in the order
+// they were made (SDL gives some notices the place a window has when it reads them): a notice
+// that matches one of these is the program's own, however late it comes.
 template <class T>
 class OwnRequests {
  public:
   void Add(const T& value) {
-    if (pending_.size() == kKept) pending_.pop_front();  // a request X never answers ages out
-    pending_.push_back(value);
+    if (recent_.size() == kKept) recent_.pop_front();
+    recent_.push_back(value);
   }
-  // The notice is kept as long as no later one comes: SDL may report one change twice.
-  bool TakeEcho(const T& value) {
-    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
-      if (!(*it == value)) continue;
-      pending_.erase(pending_.begin(), std::prev(it.base()));
-      return true;
-    }
-    return false;
+  bool Contains(const T& value) const { return std::find(recent_.begin(), recent_.end(), value) != recent_.end(); }
+  // For notices that come in the order of the requests (focus): requests before the one
+  // reported will not be reported any more.
+  bool TakeInOrder(const T& value) {
+    auto it = std::find(recent_.rbegin(), recent_.rend(), value);
+    if (it == recent_.rend()) return false;
+    recent_.erase(recent_.begin(), std::prev(it.base()));
+    return true;
   }
-  bool Contains(const T& value) const { return std::find(pending_.begin(), pending_.end(), value) != pending_.end(); }
 
  private:
-  static constexpr std::size_t kKept = 16;
-  std::deque<T> pending_;
+  static constexpr std::size_t kKept = 64;
+  std::deque<T> recent_;
 };
 
 struct Pair {
@@ -206,7 +205,7 @@ class SdlDisplay : public Display {
       if (!(entry = Find(hwnd))) return;
     }
     Place(*window, *entry);
-    SDL_ShowWindow(entry->sdl);
+    Map(*entry);
     // A window hidden while minimized comes back minimized.
     if (window->show_mode == win32::ShowMode::minimized) ShowOnX(*entry, true);
     entry->dirty = true;
@@ -350,6 +349,7 @@ class SdlDisplay : public Display {
     bool unmapped_as_minimized = false;
     bool minimize_in_flight = false;  // asked of the window manager, not yet reported done
     bool restore_in_flight = false;
+    int own_shows = 0;                // shows of the program's whose notices are still to come
   };
 
   // Brings the SDL window to where and how the window system has it: size, shape, then the
@@ -358,14 +358,16 @@ class SdlDisplay : public Display {
   // reports an older request never makes the program repeat or undo anything.
   void Place(const win32::Window& window, Entry& entry) {
     const Pair size{std::max(1, win32::ClientWidth(window)), std::max(1, win32::ClientHeight(window))};
+    bool parked = false;
     if (!(entry.asked_size == size)) {
       if (entry.shaped) {
-        // SDL parks a resized shaped window off screen and brings it back once it is shaped:
-        // both moves are the display's own.
+        // SDL parks a resized shaped window off screen and brings it back to where it thinks
+        // it was once it is shaped: both moves are the display's own, and it is placed anew.
         Pair shown;
         SDL_GetWindowPosition(entry.sdl, &shown.x, &shown.y);
         entry.own_places.Add(Pair{-1000, -1000});
         entry.own_places.Add(shown);
+        parked = true;
       }
       SDL_SetWindowSize(entry.sdl, size.x, size.y);
       entry.asked_size = size;
@@ -378,8 +380,9 @@ class SdlDisplay : public Display {
       entry.shape_stale = false;
     }
     const Pair place{window.rect.left, window.rect.top};
-    if (!(entry.asked_place == place)) {
+    if (parked || !(entry.asked_place == place)) {
       SDL_SetWindowPosition(entry.sdl, place.x, place.y);
+      x11::MoveWindow(entry.sdl, place.x, place.y);
       entry.asked_place = place;
       entry.own_places.Add(place);
     }
@@ -388,6 +391,12 @@ class SdlDisplay : public Display {
   static void HoldSize(Entry& entry, const Pair& size) {
     x11::HoldPlaceAndSize(entry.sdl, entry.fixed_size, size.x, size.y);
     entry.held_size = size;
+  }
+
+  // SDL reports the program's own show at once, in the queue of X's notices.
+  static void Map(Entry& entry) {
+    if (!(SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_SHOWN)) ++entry.own_shows;
+    SDL_ShowWindow(entry.sdl);
   }
 
   // What X shows of the window: iconified (by the window manager, or unmapped by the display
@@ -411,8 +420,7 @@ class SdlDisplay : public Display {
     }
     if (entry.unmapped_as_minimized) {
       entry.unmapped_as_minimized = false;
-      entry.restore_in_flight = true;
-      SDL_ShowWindow(entry.sdl);
+      Map(entry);
     } else if (SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_MINIMIZED) {
       entry.restore_in_flight = true;
       SDL_RestoreWindow(entry.sdl);
@@ -443,7 +451,7 @@ class SdlDisplay : public Display {
   }
 
   void NoticeFocus(HWND hwnd) {
-    if (!hwnd || own_focus_.TakeEcho(hwnd) || GetActiveWindow() == hwnd) return;
+    if (!hwnd || own_focus_.TakeInOrder(hwnd) || GetActiveWindow() == hwnd) return;
     win32::Window* window = win32::FindWindowRecord(hwnd);
     if (window && (window->style & WS_VISIBLE) && window->show_mode != win32::ShowMode::minimized)
       SetActiveWindow(hwnd);
@@ -534,10 +542,12 @@ class SdlDisplay : public Display {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_MOUSEMOTION: {
-        // With a button held the window may move under the pointer (a drag): X's own motion
-        // events, which carry their screen position and are never merged away, are taken then.
-        if (on_x_ && event.motion.state != 0) break;
-        POINT p = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
+        // A position in the window's coordinates is one in the window's place of when X sent it,
+        // which a drag has changed since: on X the pointer's screen position is asked instead,
+        // so the positions the window system sees only ever move on with the pointer.
+        POINT p{};
+        if (on_x_) SDL_GetGlobalMouseState(&p.x, &p.y);
+        else p = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
         win32::InjectMouse(win32::MouseAction::move, p.x, p.y);
         break;
       }
@@ -589,20 +599,20 @@ class SdlDisplay : public Display {
       case SDL_WINDOWEVENT_CLOSE: win32::InjectClose(hwnd); break;
       case SDL_WINDOWEVENT_EXPOSED: entry->dirty = true; break;
       case SDL_WINDOWEVENT_MOVED:
-        if (!entry->own_places.TakeEcho(reported)) {
-          entry->moved_by_system = reported;
-        } else if (!(reported == entry->asked_place) && !entry->own_places.Contains(entry->asked_place)) {
-          // X ends at an older request of the program's, after the place it has now.
-          SDL_SetWindowPosition(entry->sdl, entry->asked_place.x, entry->asked_place.y);
-          entry->own_places.Add(entry->asked_place);
-        }
+        if (!entry->own_places.Contains(reported)) entry->moved_by_system = reported;
         break;
       case SDL_WINDOWEVENT_RESIZED:
-        if (!entry->own_sizes.TakeEcho(reported)) entry->sized_by_system = reported;
+        if (!entry->own_sizes.Contains(reported)) entry->sized_by_system = reported;
         break;
       case SDL_WINDOWEVENT_MINIMIZED: NoticeState(hwnd, true); break;
-      case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_SHOWN: NoticeState(hwnd, false); break;
+      case SDL_WINDOWEVENT_SHOWN:
+        if (entry->own_shows > 0) {
+          --entry->own_shows;
+          break;
+        }
+        NoticeState(hwnd, false);  // mapped by someone else: a restore
+        break;
+      case SDL_WINDOWEVENT_RESTORED: NoticeState(hwnd, false); break;
       case SDL_WINDOWEVENT_FOCUS_GAINED: NoticeFocus(hwnd); break;
       default: break;
     }
@@ -612,10 +622,6 @@ class SdlDisplay : public Display {
     using Kind = x11::PointerEvent::Kind;
     if (pointer.kind == Kind::none) return;
     const int x = pointer.screen_x, y = pointer.screen_y;
-    if (pointer.kind == Kind::motion) {
-      win32::InjectMouse(win32::MouseAction::move, x, y);
-      return;
-    }
     using win32::MouseAction;
     const bool down = pointer.kind == Kind::press;
     if (pointer.button == 1) win32::InjectMouse(down ? MouseAction::down : MouseAction::up, x, y);

@@ -43,6 +43,14 @@ void HoldPlaceAndSize(SDL_Window* window, bool fixed_size, int width, int height
   XFlush(display);
 }
 
+void MoveWindow(SDL_Window* window, int x, int y) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!OnX(window, &display, &xwindow)) return;
+  XMoveWindow(display, xwindow, x, y);
+  XFlush(display);
+}
+
 bool WindowManagerRuns(SDL_Window* window) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
@@ -60,11 +68,6 @@ PointerEvent ReadPointer(const SDL_Event& event) {
     return pointer;
   const XEvent& raw = event.syswm.msg->msg.x11.event;
   switch (raw.type) {
-    case MotionNotify:
-      pointer.kind = PointerEvent::Kind::motion;
-      pointer.screen_x = raw.xmotion.x_root;
-      pointer.screen_y = raw.xmotion.y_root;
-      break;
     case ButtonPress:
     case ButtonRelease:
       pointer.kind = raw.type == ButtonPress ? PointerEvent::Kind::press : PointerEvent::Kind::release;

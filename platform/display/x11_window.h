@@ -11,17 +11,21 @@ namespace display::x11 {
 // frame), and keeps a fixed size when `fixed_size`.
 void HoldPlaceAndSize(SDL_Window* window, bool fixed_size, int width, int height);
 
+// Asks X itself to put the client area at (x, y). SDL skips a move to where it believes the
+// window already is, and a late notice of an earlier move makes it believe wrongly.
+void MoveWindow(SDL_Window* window, int x, int y);
+
 // Someone has taken the window-manager role on the window's screen.
 bool WindowManagerRuns(SDL_Window* window);
 
 struct PointerEvent {
-  enum class Kind { none, motion, press, release } kind = Kind::none;
+  enum class Kind { none, press, release } kind = Kind::none;
   unsigned button = 0;  // X's numbering: 1 left, 2 middle, 3 right, 4 and 5 the wheel
   int screen_x = 0;
   int screen_y = 0;
 };
 
-// Raw X events arrive as SDL system events (once enabled); a pointer event's screen position is
+// Raw X events arrive as SDL system events (once enabled); a button event's screen position is
 // the one the server gave it, whatever the window's place was while the event waited.
 void ReceiveRawEvents();
 PointerEvent ReadPointer(const SDL_Event& event);
