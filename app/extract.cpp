@@ -32,18 +32,23 @@ Text SliceBetween(const Text& text, const Text& start_marker, const Text& end_ma
 void CollectBetween(const Text& text, const Text& start_marker, const Text& end_marker, List<Text>& result,
                     OptionalArg<int> mode) {
   List<Text> pieces;
-  // The end marker found last answers every later search that starts at or before it, so
-  // overlapping start markers do not rescan the text.
-  int known_end = 0;
-  for (int start = TextFind(text, start_marker, 1, true); start != -1;
-       start = TextFind(text, start_marker, start + TextLength(start_marker), true)) {
-    const int piece_start = start + TextLength(start_marker);
-    if (known_end < piece_start) known_end = TextFind(text, end_marker, piece_start, true);
+  const TextSearch start_search(start_marker, true);
+  const TextSearch end_search(end_marker, true);
+  const int start_length = TextLength(start_marker);
+  // Each start is searched from right after the one before; an end marker may serve several
+  // starts, so ends are walked with overlaps.
+  TextOccurrences starts(start_search, text, start_length);
+  TextOccurrences ends(end_search, text, 1);
+  for (int start = starts.AtOrAfter(1); start != -1; start = starts.AtOrAfter(start + start_length)) {
+    const int piece_start = start + start_length;
+    const int end = ends.AtOrAfter(piece_start);
     // No end marker after this start means none after any later start either.
-    if (known_end == -1) break;
-    Text piece = TextMid(text, piece_start, known_end - piece_start);
-    if (mode.Or(0) == 1 && TextFind(piece, "<BR>") != -1) piece = TextReplaceAll(piece, "<BR>", " ");
-    pieces.Append(std::move(piece));
+    if (end == -1) break;
+    pieces.Append(TextMid(text, piece_start, end - piece_start));
+    if (mode.Or(0) == 1) {
+      Text& piece = pieces[pieces.Count()];
+      if (TextFind(piece, "<BR>") != -1) piece = TextReplaceAll(piece, "<BR>", " ");
+    }
     ProcessPendingMessages();
   }
   result = std::move(pieces);
@@ -53,8 +58,9 @@ void RegexFindAll(const Text& pattern, const Text& text, List<Text>& result, Opt
   RegexObject expression;
   expression.Compile(pattern);
   const bool group_only = mode.Or(0) == 1;
-  for (const RegexMatch& match : expression.FindAll(text)) {
+  // Taken as they are found: a long list of places never stands as matches and items at once.
+  expression.ForEachMatch(text, [&](const RegexMatch& match) {
     result.Append(group_only ? match.Group(1) : match.Whole());
     ProcessPendingMessages();
-  }
+  });
 }

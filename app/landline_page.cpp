@@ -16,8 +16,12 @@ ControlRef Control(const char* utf8_name) { return ControlRef{"LandlinePage", co
 Text AreaCode() { return GetText(Control("编辑框1")); }
 Text Number() { return GetText(Control("编辑框2")); }
 
-// Word n of AreaWords, the empty text when there are fewer words.
-Text AreaWord(int n) { return n <= AreaWords->Count() ? (*AreaWords)[n] : Text(); }
+// Word n of AreaWords, the empty text when there are fewer words. Not a copy: word 2 can be
+// the whole place list of a long page.
+const Text& AreaWord(int n) {
+  static const Text none;
+  return n <= AreaWords->Count() ? (*AreaWords)[n] : none;
+}
 
 // The picture's address: the site's base joined with the path of the image tag. Only a path
 // on that site is accepted, so a reply cannot send the request to another host.
@@ -73,7 +77,9 @@ void QueryAreaCode(const Text& url) {
     return;
   }
   *AreaWords = TextSplit(AreaCodeDocument->DivText(1), " ");
-  SetText(Control("标签3"), "[" + AreaCode() + GBK("]属于") + AreaWord(1) + GBK("的区号"));
+  Text caption = "[";
+  caption += AreaCode() + GBK("]属于") + AreaWord(1) + GBK("的区号");
+  SetText(Control("标签3"), caption);
   FormatPlaceList(AreaWord(2));
 }
 

@@ -1,9 +1,9 @@
 // The extraction routines on replies of 1 KB and 1 MB, with the markers the pages use, first
 // bare and then with the program's windows loaded (the list routines pump messages after each
-// piece). Each iteration also times memmem scanning the same reply once, the floor for any
-// routine that has to look at every byte; "vs_memmem" is the routine's time over that, both
-// taken in the same iterations so the ratio holds on a busy machine. The loaded runs also
-// report "vs_bare", their time over the same call's bare time.
+// piece). Each iteration also times one memchr pass over the same reply, for a byte it does
+// not hold: the floor for any routine that has to look at every byte. "vs_memchr" is the
+// routine's time over that, both taken in the same iterations so the ratio holds on a busy
+// machine; the train page's eight column passes are one call. The loaded runs also report "vs_bare", their time over the same call's bare time.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
@@ -56,9 +56,9 @@ const Text& Reply(Shape shape, std::size_t size) {
   return it->second;
 }
 
-void ScanWithMemmem(const Text& reply) {
-  const char needle[] = "</li>!";  // absent: memmem scans everything
-  benchmark::DoNotOptimize(memmem(reply.data(), reply.size(), needle, sizeof needle - 1));
+void ScanWithMemchr(const Text& reply) {
+  benchmark::DoNotOptimize(reply.data());  // read again each time, not hoisted out of the loop
+  benchmark::DoNotOptimize(memchr(reply.data(), '\0', reply.size()));  // absent: every byte is looked at
 }
 
 using Routine = void (*)(const Text&);
@@ -74,18 +74,18 @@ void Measure(benchmark::State& state, Shape shape, Routine routine, bool loaded)
   const Text& reply = Reply(shape, static_cast<std::size_t>(state.range(0)));
   // Small replies run several times a timing so the clock's own cost stays out of it.
   const int repeats = reply.size() < (64u << 10) ? 64 : 1;
-  double routine_seconds = 0, memmem_seconds = 0;
+  double routine_seconds = 0, memchr_seconds = 0;
   for (auto _ : state) {
     auto began = std::chrono::steady_clock::now();
     for (int i = 0; i < repeats; ++i) routine(reply);
     routine_seconds += SecondsSince(began);
     began = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i) ScanWithMemmem(reply);
-    memmem_seconds += SecondsSince(began);
+    for (int i = 0; i < repeats; ++i) ScanWithMemchr(reply);
+    memchr_seconds += SecondsSince(began);
   }
   const double calls = static_cast<double>(state.iterations()) * repeats;
   state.SetBytesProcessed(static_cast<int64_t>(calls * static_cast<double>(reply.size())));
-  state.counters["vs_memmem"] = routine_seconds / memmem_seconds;
+  state.counters["vs_memchr"] = routine_seconds / memchr_seconds;
   state.counters["us_per_call"] = routine_seconds / calls * 1e6;
   const auto key = std::make_pair(routine, state.range(0));
   if (!loaded) {

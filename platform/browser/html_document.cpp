@@ -393,8 +393,11 @@ std::shared_ptr<DocumentState> EmptyDocumentState(const std::string& url, const 
 }
 
 std::shared_ptr<DocumentState> LoadDocumentState(std::string_view bytes, const HttpFacts& facts) {
+  return LoadDocumentState(DecodePage(bytes, facts.content_type), facts);
+}
+
+std::shared_ptr<DocumentState> LoadDocumentState(DecodedPage page, const HttpFacts& facts) {
   auto state = std::make_shared<DocumentState>();
-  DecodedPage page = DecodePage(bytes, facts.content_type);
   state->tree = ParseDocument(page.utf8);
   state->charset = page.charset;
   state->url = facts.url;

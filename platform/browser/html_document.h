@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/browser/dom.h"
+#include "platform/browser/page_charset.h"
 #include "platform/ole/automation.h"
 
 namespace browser {
@@ -47,6 +48,8 @@ struct DocumentState {
 
 // Builds a document from page bytes as a page load gives them.
 std::shared_ptr<DocumentState> LoadDocumentState(std::string_view bytes, const HttpFacts& facts);
+// The same from the page already decoded (so that its bytes can go before the parse).
+std::shared_ptr<DocumentState> LoadDocumentState(DecodedPage page, const HttpFacts& facts);
 // An empty document (what the control holds while loading or after a failed load).
 std::shared_ptr<DocumentState> EmptyDocumentState(const std::string& url, const std::string& ready_state);
 

@@ -1,5 +1,7 @@
 #include "platform/browser/page_load.h"
 
+#include <malloc.h>
+
 #include <thread>
 
 #include "platform/browser/html_objects.h"
@@ -43,11 +45,21 @@ Fetched Fetch(const PageRequest& request, const std::atomic<bool>& cancel, long 
   return fetched;
 }
 
+// Pages from this size on leave enough parser scratch behind to be worth handing back.
+constexpr std::size_t kTrimAfterBytes = 256u << 10;
+
 std::shared_ptr<DocumentState> Load(const PageRequest& request, const std::atomic<bool>& cancel, long total_ms = 0) {
   Fetched fetched = Fetch(request, cancel, total_ms);
   if (!fetched.ok) return EmptyDocumentState(fetched.facts.url, "complete");
   std::string_view bytes(reinterpret_cast<const char*>(fetched.body.data()), fetched.body.size());
-  return LoadDocumentState(bytes, fetched.facts);
+  DecodedPage page = DecodePage(bytes, fetched.facts.content_type);
+  const std::size_t size = fetched.body.size();
+  fetched.body = ByteSet();  // the decoded text is all the parse needs
+  std::shared_ptr<DocumentState> document = LoadDocumentState(std::move(page), fetched.facts);
+  // The parse's scratch (the parser's own tree, the decoded text) is freed by now; the
+  // allocator would keep it for this thread, so it goes back to the system.
+  if (size >= kTrimAfterBytes) malloc_trim(0);
+  return document;
 }
 
 bool IsFetchable(const std::string& url) {

@@ -7,7 +7,7 @@
 namespace controls {
 
 void EditBuffer::SetText(std::string_view text) {
-  text_.assign(text);
+  text_ = std::string(text);  // a new buffer: a short text must not keep a long one's room
   caret_ = anchor_ = 0;
 }
 

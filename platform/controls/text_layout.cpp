@@ -90,6 +90,9 @@ std::size_t NextCharStart(std::string_view text, std::size_t pos) {
 std::vector<TextLine> LayoutLines(std::string_view text, int width, bool wrap, LineBreaks breaks,
                                   const CharWidthFn& char_width) {
   std::vector<TextLine> lines;
+  // Room for every hard line at once: a long list of lines must not stand twice while the
+  // vector grows.
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t hard_begin = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {

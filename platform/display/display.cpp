@@ -2,6 +2,7 @@
 #include "platform/display/display.h"
 
 #include <cairo.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <memory>
@@ -19,6 +20,11 @@ std::unique_ptr<Display>& current() {
 }
 
 }  // namespace
+
+void Display::WaitForInput(int timeout_ms, int wake_fd) {
+  pollfd wake{wake_fd, POLLIN, 0};
+  poll(&wake, 1, timeout_ms);
+}
 
 Display& CurrentDisplay() {
   std::unique_ptr<Display>& display = current();

@@ -36,6 +36,10 @@ class Display {
   virtual void Present() {}
   // Reads pending user input into the message system; waits at most `timeout_ms` for some.
   virtual void PollInput(int /*timeout_ms*/) {}
+  // Sleeps until `wake_fd` is readable, the display may have input (read in before returning)
+  // or `timeout_ms` has passed (-1: no limit). Without a connection of its own a display
+  // waits on `wake_fd` alone.
+  virtual void WaitForInput(int timeout_ms, int wake_fd);
   virtual void SetCursorShape(LPCSTR /*idc*/) {}
   // The desktop's clipboard, where the display has one; its text is UTF-8. Without one the
   // controls keep a clipboard of the process's own.

@@ -1,6 +1,7 @@
 // One borderless SDL window per visible top-level window, and SDL input fed back in.
 #include <SDL.h>
 #include <SDL_shape.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "platform/display/display.h"
 #include "platform/display/headless_display.h"
+#include "platform/display/sdl_connection.h"
 #include "platform/display/x11_window.h"
 #include "platform/win32/input.h"
 #include "platform/win32/surface.h"
@@ -107,6 +109,8 @@ class SdlDisplay : public Display {
     // for the pressed window until it reads the release, and X then reports a quick next click
     // to that window, wherever it lands.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // A query utility left open must not keep the screen awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     const char* x_display = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const bool x_named = x_display != nullptr && *x_display != '\0';
@@ -152,30 +156,9 @@ class SdlDisplay : public Display {
   int ScreenWidth() const override { return width_; }
   int ScreenHeight() const override { return height_; }
 
-  // Every window is made shapeable from the start, so a region set before or after the first
-  // show needs no second window; where shapes are not supported it is a plain window.
-  void WindowCreated(HWND hwnd) override {
-    win32::Window* window = win32::FindWindowRecord(hwnd);
-    if (!window || windows_.count(hwnd)) return;
-    const std::string title = codepage::GbkToUtf8(window->text);
-    int w = std::max(1, win32::ClientWidth(*window)), h = std::max(1, win32::ClientHeight(*window));
-    bool shaped = true;
-    const Uint32 flags = CreationFlags(*window);
-    SDL_Window* sdl =
-        SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), flags);
-    if (!sdl) {
-      shaped = false;
-      sdl = SDL_CreateWindow(title.c_str(), window->rect.left, window->rect.top, w, h, flags);
-    }
-    if (!sdl) return;
-    Entry& entry = windows_[hwnd];
-    entry.sdl = sdl;
-    entry.shaped = shaped;
-    entry.popup = IsPopup(*window);
-    entry.fixed_size = !(window->style & WS_THICKFRAME);
-    entry.asked_size = Pair{w, h};
-    Place(*window, entry);
-  }
+  // The SDL window is made at the first show: the pages become child windows a moment after
+  // they are created and never need one.
+  void WindowCreated(HWND) override {}
 
   void WindowDestroyed(HWND hwnd) override {
     auto it = windows_.find(hwnd);
@@ -191,19 +174,20 @@ class SdlDisplay : public Display {
   void WindowShown(HWND hwnd, bool visible) override {
     Entry* entry = Find(hwnd);
     win32::Window* window = win32::FindWindowRecord(hwnd);
-    if (!entry || !window) return;
+    if (!window) return;
     if (!visible) {
+      if (!entry) return;
       entry->unmapped_as_minimized = false;
       SDL_HideWindow(entry->sdl);
       return;
     }
-    // A window given an owner after it was made is mapped as the popup it now is.
-    if (entry->popup != IsPopup(*window) && !(SDL_GetWindowFlags(entry->sdl) & SDL_WINDOW_SHOWN)) {
+    // A window given an owner while it was hidden is mapped as the popup it now is.
+    if (entry && entry->popup != IsPopup(*window) && !(SDL_GetWindowFlags(entry->sdl) & SDL_WINDOW_SHOWN)) {
       SDL_DestroyWindow(entry->sdl);
       windows_.erase(hwnd);
-      WindowCreated(hwnd);
-      if (!(entry = Find(hwnd))) return;
+      entry = nullptr;
     }
+    if (!entry && !(entry = Make(hwnd, *window))) return;
     Place(*window, *entry);
     Map(*entry);
     // A window hidden while minimized comes back minimized.
@@ -223,6 +207,11 @@ class SdlDisplay : public Display {
     Entry* entry = Find(hwnd);
     win32::Window* window = win32::FindWindowRecord(hwnd);
     if (!entry || !window) return;
+    // Only a window made shapeable can take a shape: one that gains its first region is made anew.
+    if (window->window_region && !entry->shaped && shapes_work_) {
+      Remake(hwnd, *window);
+      return;
+    }
     entry->shape_stale = true;
     Place(*window, *entry);
     entry->dirty = true;
@@ -230,7 +219,14 @@ class SdlDisplay : public Display {
 
   bool ShownWindow(HWND hwnd, RECT* screen_rect, bool* visible) const override {
     auto it = windows_.find(hwnd);
-    if (it == windows_.end()) return false;
+    if (it == windows_.end()) {
+      // A top-level window never shown yet has no SDL window: it is where the window system says, unseen.
+      const win32::Window* window = win32::FindWindowRecord(hwnd);
+      if (!window || window->parent) return false;
+      if (screen_rect) *screen_rect = window->rect;
+      if (visible) *visible = false;
+      return true;
+    }
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(it->second.sdl, &x, &y);
     SDL_GetWindowSize(it->second.sdl, &w, &h);
@@ -285,21 +281,33 @@ class SdlDisplay : public Display {
   }
 
   void PollInput(int timeout_ms) override {
+    if (timeout_ms > 0) {
+      WaitForInput(timeout_ms, -1);
+      return;
+    }
     // An empty poll costs microseconds; a busy loop that polls without waiting asks SDL at most
     // once a millisecond until input arrives again.
-    const auto now = std::chrono::steady_clock::now();
-    if (timeout_ms <= 0 && !last_poll_had_input_ && now - last_poll_ < std::chrono::milliseconds(1)) return;
-    last_poll_ = now;
-    SDL_Event event;
-    bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) : SDL_PollEvent(&event);
-    last_poll_had_input_ = got;
-    while (got) {
-      Handle(event);
-      got = SDL_PollEvent(&event);
-    }
-    FollowSystemMoves();
+    if (!last_poll_had_input_ && std::chrono::steady_clock::now() - last_poll_ < std::chrono::milliseconds(1)) return;
+    ReadEvents();
   }
 
+  // Sleeps in poll() on the X connection itself: SDL's own waits look again every few milliseconds.
+  void WaitForInput(int timeout_ms, int wake_fd) override {
+    if (ReadEvents()) return;
+    // Handling input may have read more events off the connection into the client's queue,
+    // where poll() cannot see them: one more pump takes them in.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      ReadEvents();
+      return;
+    }
+    if (connection_fd_ < 0 && !windows_.empty()) connection_fd_ = SdlConnectionFd(windows_.begin()->second.sdl);
+    // A video driver whose connection is unknown is looked at every 10 ms instead.
+    if (connection_fd_ < 0 && !windows_.empty() && (timeout_ms < 0 || timeout_ms > 10)) timeout_ms = 10;
+    pollfd sources[2] = {{wake_fd, POLLIN, 0}, {connection_fd_, POLLIN, 0}};  // poll skips a negative fd
+    poll(sources, 2, timeout_ms);
+    ReadEvents();
+  }
   bool HasDesktopClipboard() const override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
   void SetClipboardText(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
@@ -330,11 +338,13 @@ class SdlDisplay : public Display {
  private:
   std::chrono::steady_clock::time_point last_poll_{};
   bool last_poll_had_input_ = false;
+  int connection_fd_ = -1;
+  bool shapes_work_ = true;  // false once the server refused a shapeable window
 
   struct Entry {
     SDL_Window* sdl = nullptr;
     bool dirty = true;
-    bool shaped = false;       // made as a shapeable window
+    bool shaped = false;       // made as a shapeable window (the window had a region)
     bool shape_stale = true;   // the window's region (or its size) changed since the last shape
     bool popup = false;        // made as a popup menu
     bool fixed_size = true;    // the window system gives it no sizing border
@@ -351,6 +361,53 @@ class SdlDisplay : public Display {
     bool restore_in_flight = false;
     int own_shows = 0;                // shows of the program's whose notices are still to come
   };
+
+  // Handles what SDL has queued; false when there was nothing.
+  bool ReadEvents() {
+    last_poll_ = std::chrono::steady_clock::now();
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+      Handle(event);
+      any = true;
+    }
+    last_poll_had_input_ = any;
+    FollowSystemMoves();
+    return any;
+  }
+
+  // The window's SDL window, made shapeable only when the window has a region; a plain
+  // window where shapes are not supported.
+  Entry* Make(HWND hwnd, const win32::Window& window) {
+    const std::string title = codepage::GbkToUtf8(window.text);
+    int w = std::max(1, win32::ClientWidth(window)), h = std::max(1, win32::ClientHeight(window));
+    const bool wants_shape = window.window_region && shapes_work_;
+    const Uint32 flags = CreationFlags(window);
+    SDL_Window* sdl = nullptr;
+    if (wants_shape) {
+      sdl = SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), flags);
+      shapes_work_ = sdl != nullptr;
+    }
+    if (!sdl) sdl = SDL_CreateWindow(title.c_str(), window.rect.left, window.rect.top, w, h, flags);
+    if (!sdl) return nullptr;
+    Entry& entry = windows_[hwnd];
+    entry.sdl = sdl;
+    entry.shaped = wants_shape && shapes_work_;
+    entry.popup = IsPopup(window);
+    entry.fixed_size = !(window.style & WS_THICKFRAME);
+    entry.asked_size = Pair{w, h};
+    Place(window, entry);
+    return &entry;
+  }
+
+  // A window whose SDL window cannot show its region: a shapeable one takes its place.
+  void Remake(HWND hwnd, const win32::Window& window) {
+    const bool shown = (window.style & WS_VISIBLE) != 0;
+    WindowDestroyed(hwnd);
+    if (!shown) return;  // the next show makes it
+    WindowShown(hwnd, true);
+    if (hwnd == GetActiveWindow()) WindowActivated(hwnd);
+  }
 
   // Brings the SDL window to where and how the window system has it: size, shape, then the
   // position last, since resizing a shaped window parks it off screen until it is placed.

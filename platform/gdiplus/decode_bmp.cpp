@@ -1,5 +1,6 @@
 // BMP and ICO: device-independent bitmaps parsed by hand, every read bounds-checked.
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/gdiplus/decode_internal.h"
@@ -87,17 +88,15 @@ std::vector<std::uint32_t> ReadPalette(ByteReader& in, const DibHeader& h) {
   return palette;
 }
 
+// The pixel's straight ARGB colour.
 std::uint32_t PixelAt(const std::uint8_t* row, int x, const DibHeader& h, const std::vector<std::uint32_t>& palette,
                       bool use_alpha) {
-  auto from_palette = [&](unsigned index) {
-    std::uint32_t c = index < palette.size() ? palette[index] : 0xff000000u;
-    return PremultipliedPixel((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff, 255);
-  };
+  auto from_palette = [&](unsigned index) { return index < palette.size() ? palette[index] : 0xff000000u; };
   switch (h.bits) {
     case 1: return from_palette((row[x / 8] >> (7 - x % 8)) & 1);
     case 4: return from_palette((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xf);
     case 8: return from_palette(row[x]);
-    case 24: return PremultipliedPixel(row[x * 3 + 2], row[x * 3 + 1], row[x * 3], 255);
+    case 24: return 0xff000000u | row[x * 3 + 2] << 16 | row[x * 3 + 1] << 8 | row[x * 3];
     case 16:
     case 32: {
       std::uint32_t p = h.bits == 16 ? (row[x * 2] | (row[x * 2 + 1] << 8))
@@ -106,7 +105,7 @@ std::uint32_t PixelAt(const std::uint8_t* row, int x, const DibHeader& h, const 
       unsigned a = 255;
       if (h.alpha.mask) a = h.alpha.Of(p);
       else if (use_alpha && h.bits == 32) a = p >> 24;
-      return PremultipliedPixel(h.red.Of(p), h.green.Of(p), h.blue.Of(p), a);
+      return a << 24 | h.red.Of(p) << 16 | h.green.Of(p) << 8 | h.blue.Of(p);
     }
   }
   return 0;
@@ -152,7 +151,8 @@ bool ExpandRle(const std::uint8_t* data, std::size_t size, int bits, int width, 
 }  // namespace
 
 cairo_surface_t* DecodeDib(const std::uint8_t* data, std::size_t size, std::size_t pixel_offset, bool icon_mask,
-                           int* bits_per_pixel, double* dpi_x, double* dpi_y, std::vector<std::uint32_t>* palette_out) {
+                           int* bits_per_pixel, double* dpi_x, double* dpi_y, std::vector<std::uint32_t>* palette_out,
+                           bool* alpha_out, std::vector<std::uint32_t>* straight_out) {
   ByteReader in{data, size};
   DibHeader h;
   if (!ReadHeader(in, h)) return nullptr;
@@ -192,8 +192,10 @@ cairo_surface_t* DecodeDib(const std::uint8_t* data, std::size_t size, std::size
   int width = static_cast<int>(h.width);
   cairo_surface_t* surface = NewFrameSurface(width, static_cast<int>(height));
   if (surface == nullptr) return nullptr;
-  // Icons carry real alpha in 32-bit entries; elsewhere the fourth byte is padding.
+  // Icons carry real alpha in 32-bit entries; elsewhere the fourth byte is padding unless
+  // an alpha mask names it.
   bool use_alpha = icon_mask && h.bits == 32;
+  bool has_alpha = use_alpha || ((h.bits == 16 || h.bits == 32) && h.alpha.mask != 0);
   for (int y = 0; y < height; ++y) {
     std::size_t source_row = top_down ? y : height - 1 - y;
     const std::uint8_t* row = data + pixel_offset + source_row * stride;
@@ -204,6 +206,11 @@ cairo_surface_t* DecodeDib(const std::uint8_t* data, std::size_t size, std::size
       if (has_mask && !use_alpha && ((mask[x / 8] >> (7 - x % 8)) & 1)) dest[x] = 0;
     }
   }
+  if (has_alpha) {
+    std::vector<std::uint32_t> straight = PremultiplyInPlace(surface);
+    if (straight_out) *straight_out = std::move(straight);
+  }
+  if (alpha_out) *alpha_out = has_alpha;
   if (bits_per_pixel) *bits_per_pixel = h.bits;
   if (dpi_x) *dpi_x = h.dpi_x;
   if (dpi_y) *dpi_y = h.dpi_y;
@@ -214,11 +221,11 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
   ByteReader in{data, size};
   std::uint32_t pixel_offset = in.U32(10);
   if (!in.ok || pixel_offset < 14 || pixel_offset > size) return false;
-  cairo_surface_t* surface =
-      DecodeDib(data + 14, size - 14, pixel_offset - 14, false, &out.bits_per_pixel, &out.dpi_x, &out.dpi_y,
-                &out.palette);
+  std::vector<std::uint32_t> straight;
+  cairo_surface_t* surface = DecodeDib(data + 14, size - 14, pixel_offset - 14, false, &out.bits_per_pixel,
+                                       &out.dpi_x, &out.dpi_y, &out.palette, &out.has_alpha, &straight);
   if (surface == nullptr) return false;
-  out.frames.push_back({surface, 0, {}});
+  out.frames.push_back({surface, 0, std::move(straight)});
   return true;
 }
 
@@ -233,13 +240,17 @@ bool DecodeIco(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     if (offset >= size || bytes > size - offset) continue;
     const std::uint8_t* body = data + offset;
     cairo_surface_t* surface = nullptr;
+    std::vector<std::uint32_t> straight;
     if (SniffImageKind(body, bytes) == ImageKind::Png) {
       DecodedImage png;
-      if (DecodePng(body, bytes, png) && !png.frames.empty()) std::swap(surface, png.frames.front().surface);
+      if (DecodePng(body, bytes, png) && !png.frames.empty()) {
+        std::swap(surface, png.frames.front().surface);
+        straight = std::move(png.frames.front().straight);
+      }
     } else {
-      surface = DecodeDib(body, bytes, 0, true, &out.bits_per_pixel, nullptr, nullptr, nullptr);
+      surface = DecodeDib(body, bytes, 0, true, &out.bits_per_pixel, nullptr, nullptr, nullptr, nullptr, &straight);
     }
-    if (surface != nullptr) out.frames.push_back({surface, 0, {}});
+    if (surface != nullptr) out.frames.push_back({surface, 0, std::move(straight)});
   }
   out.has_alpha = true;
   return !out.frames.empty();

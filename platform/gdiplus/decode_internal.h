@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,16 @@ inline std::uint32_t PremultipliedPixel(unsigned r, unsigned g, unsigned b, unsi
     b = (b * a + 127) / 255;
   }
   return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The straight colour of a premultiplied pixel, each channel rounded to the nearest (and
+// kept within 255 for bytes that break the premultiplied rule).
+inline std::uint32_t UnpremultipliedPixel(std::uint32_t p) {
+  unsigned a = p >> 24;
+  if (a == 0) return 0;
+  if (a == 255) return p;
+  auto straight = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
+  return (a << 24) | (straight((p >> 16) & 0xff) << 16) | (straight((p >> 8) & 0xff) << 8) | straight(p & 0xff);
 }
 
 inline std::uint32_t* SurfaceRow(cairo_surface_t* surface, int y) {
@@ -64,8 +75,10 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out);
 void ReadExifProperties(const std::uint8_t* data, std::size_t size, std::vector<DecodedProperty>& out);
 // A device-independent bitmap without its file header (BMP body, ICO entry).
 // Run-length encoded 8- and 4-bit bodies are expanded; the colour table goes to `palette`.
+// `alpha` tells whether the pixels carry alpha (an icon's 32-bit entries, an alpha mask);
+// `straight` gets their straight copy when premultiplying lost something.
 cairo_surface_t* DecodeDib(const std::uint8_t* data, std::size_t size, std::size_t pixel_offset,
                            bool icon_mask, int* bits_per_pixel, double* dpi_x, double* dpi_y,
-                           std::vector<std::uint32_t>* palette);
+                           std::vector<std::uint32_t>* palette, bool* alpha, std::vector<std::uint32_t>* straight);
 
 }  // namespace gdiplus_decode

@@ -42,12 +42,7 @@ cairo_surface_t* AdjustedSurface(cairo_surface_t* source, const gdiplus::ColorAd
                                                        y * cairo_image_surface_get_stride(source));
     auto* dst = gdiplus_decode::SurfaceRow(out, y);
     for (int x = 0; x < width; ++x) {
-      std::uint32_t p = src[x];
-      unsigned a = p >> 24;
-      auto straight = [a](unsigned c) { return a ? (c * 255 + a / 2) / a : 0u; };
-      ARGB color = (a << 24) | (straight((p >> 16) & 0xff) << 16) | (straight((p >> 8) & 0xff) << 8) |
-                   straight(p & 0xff);
-      ARGB adjusted = gdiplus::AdjustColor(adjust, color);
+      ARGB adjusted = gdiplus::AdjustColor(adjust, gdiplus_decode::UnpremultipliedPixel(src[x]));
       dst[x] = gdiplus_decode::PremultipliedPixel((adjusted >> 16) & 0xff, (adjusted >> 8) & 0xff,
                                                   adjusted & 0xff, adjusted >> 24);
     }

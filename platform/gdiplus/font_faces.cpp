@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/gdiplus/gdiplus_flat.h"
@@ -54,6 +56,36 @@ const char* GenericFor(const std::string& lower) {
     if (lower == name) return generic;
   return nullptr;
 }
+
+// The fontconfig pattern that asks for a family in a style, substituted as for matching; new.
+FcPattern* StylePattern(const std::string& family_utf8, int style) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_utf8.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, (style & FontStyleBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, (style & FontStyleItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+// A face for a matched pattern (consumed). Bold or italic that the family lacks is made up,
+// as GDI+ does.
+cairo_font_face_t* FaceOfMatch(FcPattern* match, int style) {
+  FcPatternDel(match, FC_EMBOLDEN);
+  FcPatternAddBool(match, FC_EMBOLDEN, (style & FontStyleBold) != 0);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+  FcPatternDestroy(match);
+  return face;
+}
+
+// The fonts fontconfig would fall back on for a family and style, in order, with the face
+// made for each when first needed and the face found for each character asked about.
+struct FallbackList {
+  FcPattern* pattern = nullptr;
+  FcFontSet* fonts = nullptr;
+  std::vector<cairo_font_face_t*> faces;
+  std::unordered_map<char32_t, cairo_font_face_t*> by_character;
+};
 
 }  // namespace
 
@@ -116,26 +148,42 @@ cairo_font_face_t* FaceFor(const std::string& family_utf8, int style) {
   auto key = std::make_pair(family_utf8, key_style);
   auto cached = cache.find(key);
   if (cached != cache.end()) return cached->second;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_utf8.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, (style & FontStyleBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, (style & FontStyleItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* pattern = StylePattern(family_utf8, style);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
-  cairo_font_face_t* face = nullptr;
-  if (match != nullptr) {
-    // Bold or italic that the family lacks is made up, as GDI+ does.
-    FcPatternDel(match, FC_EMBOLDEN);
-    FcPatternAddBool(match, FC_EMBOLDEN, (style & FontStyleBold) != 0);
-    face = cairo_ft_font_face_create_for_pattern(match);
-    FcPatternDestroy(match);
-  } else {
-    face = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  }
+  cairo_font_face_t* face =
+      match != nullptr ? FaceOfMatch(match, style)
+                       : cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cache[key] = face;
+  return face;
+}
+
+cairo_font_face_t* FallbackFaceFor(const std::string& family_utf8, int style, char32_t c) {
+  static std::map<std::pair<std::string, int>, std::unique_ptr<FallbackList>> lists;
+  auto key = std::make_pair(family_utf8, style & (FontStyleBold | FontStyleItalic));
+  std::unique_ptr<FallbackList>& list = lists[key];
+  if (!list) {
+    list = std::make_unique<FallbackList>();
+    list->pattern = StylePattern(family_utf8, style);
+    FcResult result = FcResultNoMatch;
+    list->fonts = FcFontSort(nullptr, list->pattern, FcTrue, nullptr, &result);
+    list->faces.assign(list->fonts ? list->fonts->nfont : 0, nullptr);
+  }
+  auto known = list->by_character.find(c);
+  if (known != list->by_character.end()) return known->second;
+  cairo_font_face_t* face = nullptr;
+  for (int i = 0; list->fonts && i < list->fonts->nfont && face == nullptr; ++i) {
+    FcCharSet* characters = nullptr;
+    if (FcPatternGetCharSet(list->fonts->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch ||
+        !FcCharSetHasChar(characters, c))
+      continue;
+    if (list->faces[i] == nullptr)
+      if (FcPattern* match = FcFontRenderPrepare(nullptr, list->pattern, list->fonts->fonts[i]))
+        list->faces[i] = FaceOfMatch(match, style);
+    face = list->faces[i];
+  }
+  list->by_character.emplace(c, face);
   return face;
 }
 

@@ -21,6 +21,11 @@ std::vector<std::string> FamilyNamesInFile(const std::string& path_utf8);
 // A cached face (never released) for the family and style bits of FontStyle.
 cairo_font_face_t* FaceFor(const std::string& family_utf8, int style);
 
+// A face that has the character, for text in a family that lacks it: the first of
+// fontconfig's fallback list for the family and style that covers it, as desktop text
+// takes. Cached and never released; nullptr when no installed face has it.
+cairo_font_face_t* FallbackFaceFor(const std::string& family_utf8, int style, char32_t c);
+
 // Design metrics of the face, in font units.
 struct FaceMetrics {
   int em_height = 2048;

@@ -1,6 +1,7 @@
 #include "platform/gdiplus/image_encode.h"
 
 #include <gif_lib.h>
+#include <libimagequant.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -10,8 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <unordered_map>
 
 #include <jpeglib.h>
+
+#include "platform/gdiplus/decode_internal.h"
 
 namespace gdiplus_encode {
 namespace {
@@ -28,10 +32,8 @@ Straight PixelAt(const Page& page, int x, int y) {
   }
   const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(page.surface) +
                                                            y * cairo_image_surface_get_stride(page.surface));
-  std::uint32_t p = row[x];
-  unsigned a = p >> 24;
-  auto straight = [a](unsigned c) { return a ? (c * 255 + a / 2) / a : 0u; };
-  return {straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff), a};
+  std::uint32_t p = gdiplus_decode::UnpremultipliedPixel(row[x]);
+  return {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24};
 }
 
 void PutLE(Bytes& out, std::uint32_t value, int bytes) {
@@ -112,6 +114,92 @@ int TiffClose(thandle_t) { return 0; }
 toff_t TiffSize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes->size(); }
 int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+// A GIF's colour table and each pixel's index into it, row by row.
+struct IndexedPixels {
+  std::vector<GifColorType> colours;
+  std::vector<GifPixelType> indices;
+  int transparent = NO_TRANSPARENT_COLOR;
+};
+
+// GIF has no partial alpha: a pixel mostly transparent takes the transparent entry.
+bool Clear(const Straight& p) { return p.a < 128; }
+
+// Every colour of the picture exactly, in the order first met, when the table holds them
+// all besides the transparent entry (which comes last); false when there are more.
+bool ExactColours(const Page& page, IndexedPixels& out) {
+  const int width = cairo_image_surface_get_width(page.surface), height = cairo_image_surface_get_height(page.surface);
+  bool any_clear = false;
+  for (int y = 0; y < height && !any_clear; ++y)
+    for (int x = 0; x < width && !any_clear; ++x) any_clear = Clear(PixelAt(page, x, y));
+  const std::size_t room = any_clear ? 255 : 256;
+  std::unordered_map<std::uint32_t, GifPixelType> index_of;
+  out.colours.clear();
+  out.indices.assign(static_cast<std::size_t>(width) * height, static_cast<GifPixelType>(room));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      Straight p = PixelAt(page, x, y);
+      if (Clear(p)) continue;  // already the transparent entry
+      std::uint32_t rgb = p.r << 16 | p.g << 8 | p.b;
+      auto [at, added] = index_of.try_emplace(rgb, static_cast<GifPixelType>(out.colours.size()));
+      if (added) {
+        if (out.colours.size() == room) return false;
+        out.colours.push_back(GifColorType{static_cast<GifByteType>(p.r), static_cast<GifByteType>(p.g),
+                                           static_cast<GifByteType>(p.b)});
+      }
+      out.indices[static_cast<std::size_t>(y) * width + x] = at->second;
+    }
+  }
+  if (any_clear) {
+    // The table may be shorter than the room left for it: transparent pixels move to its end.
+    GifPixelType last = static_cast<GifPixelType>(out.colours.size());
+    for (GifPixelType& index : out.indices)
+      if (index == room) index = last;
+    out.transparent = last;
+    out.colours.push_back(GifColorType{0, 0, 0});
+  }
+  return true;
+}
+
+// The 256 colours that stand best for a picture of more, chosen by libimagequant; without
+// dithering, so that areas of one colour stay of one colour.
+bool QuantisedColours(const Page& page, IndexedPixels& out) {
+  const int width = cairo_image_surface_get_width(page.surface), height = cairo_image_surface_get_height(page.surface);
+  std::vector<liq_color> rgba(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      Straight p = PixelAt(page, x, y);
+      rgba[static_cast<std::size_t>(y) * width + x] =
+          Clear(p) ? liq_color{0, 0, 0, 0}
+                   : liq_color{static_cast<unsigned char>(p.r), static_cast<unsigned char>(p.g),
+                               static_cast<unsigned char>(p.b), 255};
+    }
+  out.indices.assign(rgba.size(), 0);
+  liq_attr* attributes = liq_attr_create();
+  if (attributes == nullptr) return false;
+  liq_image* image = liq_image_create_rgba(attributes, rgba.data(), width, height, 0);
+  liq_result* result = nullptr;
+  bool ok = image != nullptr && liq_image_quantize(image, attributes, &result) == LIQ_OK;
+  ok = ok && liq_set_dithering_level(result, 0) == LIQ_OK &&
+       liq_write_remapped_image(result, image, out.indices.data(), out.indices.size()) == LIQ_OK;
+  if (ok) {
+    const liq_palette* palette = liq_get_palette(result);
+    out.colours.clear();
+    std::vector<bool> clear_entry(palette->count, false);
+    for (unsigned i = 0; i < palette->count; ++i) {
+      const liq_color& c = palette->entries[i];
+      clear_entry[i] = c.a < 128;
+      if (clear_entry[i] && out.transparent == NO_TRANSPARENT_COLOR) out.transparent = static_cast<int>(i);
+      out.colours.push_back(GifColorType{c.r, c.g, c.b});
+    }
+    for (GifPixelType& index : out.indices)  // one transparent entry for every clear one
+      if (index < clear_entry.size() && clear_entry[index]) index = static_cast<GifPixelType>(out.transparent);
+  }
+  if (result != nullptr) liq_result_destroy(result);
+  if (image != nullptr) liq_image_destroy(image);
+  liq_attr_destroy(attributes);
+  return ok;
+}
 
 }  // namespace
 
@@ -204,21 +292,11 @@ bool EncodeGif(const Page& page, Bytes& out) {
   cairo_surface_flush(surface);
   int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
   if (width > 65535 || height > 65535) return false;
-  GifColorType colours[256] = {};
-  for (int i = 0; i < 216; ++i)
-    colours[i] = {static_cast<GifByteType>(i / 36 * 51), static_cast<GifByteType>(i / 6 % 6 * 51),
-                  static_cast<GifByteType>(i % 6 * 51)};
-  constexpr int kTransparent = 216;
-  std::vector<GifPixelType> indices(static_cast<std::size_t>(width) * height);
-  bool any_transparent = false;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      Straight p = PixelAt(page, x, y);
-      int index = p.a < 128 ? kTransparent
-                            : static_cast<int>((p.r + 25) / 51 * 36 + (p.g + 25) / 51 * 6 + (p.b + 25) / 51);
-      any_transparent = any_transparent || index == kTransparent;
-      indices[static_cast<std::size_t>(y) * width + x] = static_cast<GifPixelType>(index);
-    }
+  IndexedPixels indexed;
+  if (!ExactColours(page, indexed) && !QuantisedColours(page, indexed)) return false;
+  std::size_t entries = 2;  // a colour table holds a power of two of at least two entries
+  while (entries < indexed.colours.size()) entries *= 2;
+  indexed.colours.resize(entries, GifColorType{0, 0, 0});
   int error = 0;
   GifFileType* gif = EGifOpen(&out,
                               [](GifFileType* g, const GifByteType* data, int length) {
@@ -228,20 +306,20 @@ bool EncodeGif(const Page& page, Bytes& out) {
                               },
                               &error);
   if (gif == nullptr) return false;
-  ColorMapObject* map = GifMakeMapObject(256, colours);
+  ColorMapObject* map = GifMakeMapObject(static_cast<int>(entries), indexed.colours.data());
   EGifSetGifVersion(gif, true);
-  bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
-  if (ok && any_transparent) {
-    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, kTransparent};
+  bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+  if (ok && indexed.transparent != NO_TRANSPARENT_COLOR) {
+    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, indexed.transparent};
     GifByteType extension[4];
     EGifGCBToExtension(&gcb, extension);
     ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
   }
   ok = ok && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
   for (int y = 0; ok && y < height; ++y)
-    ok = EGifPutLine(gif, indices.data() + static_cast<std::size_t>(y) * width, width) == GIF_OK;
+    ok = EGifPutLine(gif, indexed.indices.data() + static_cast<std::size_t>(y) * width, width) == GIF_OK;
   ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
-  GifFreeMapObject(map);
+  if (map != nullptr) GifFreeMapObject(map);
   return ok;
 }
 

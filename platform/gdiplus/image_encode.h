@@ -24,7 +24,8 @@ bool EncodePng(const Page& page, Bytes& out);
 bool EncodeJpeg(const Page& page, int quality, Bytes& out);
 // 24 bits per pixel for an opaque picture, 32 with its alpha otherwise.
 bool EncodeBmp(const Page& page, Bytes& out);
-// On the 216-colour cube, with one transparent entry when any pixel is mostly transparent.
+// With the picture's own colours when they are at most 256, else the 256 that stand best
+// for them; one transparent entry when any pixel is mostly transparent.
 bool EncodeGif(const Page& page, Bytes& out);
 // One TIFF page per picture.
 bool EncodeTiff(const std::vector<Page>& pages, Bytes& out);

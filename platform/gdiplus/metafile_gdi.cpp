@@ -15,7 +15,9 @@ namespace {
 
 enum MapMode { kMmText = 1, kMmLoMetric, kMmHiMetric, kMmLoEnglish, kMmHiEnglish, kMmTwips, kMmIsotropic, kMmAnisotropic };
 constexpr std::uint32_t kStockObject = 0x80000000u;
-constexpr int kPsNull = 5, kPsInsideFrame = 6;
+constexpr int kPsNull = 5, kPsInsideFrame = 6, kPsUserStyle = 7;
+constexpr int kPsGeometric = 0x10000;
+constexpr std::uint32_t kMaxStyleEntries = 64;
 constexpr int kBsSolid = 0, kBsNull = 1, kBsHatched = 2;
 constexpr int kOpaque = 2;
 constexpr int kWinding = 2;
@@ -29,6 +31,9 @@ struct GdiPen {
   int style = 0;
   double width = 0;
   std::uint32_t color = 0;
+  // Dash and gap lengths of a user style: logical units for a geometric pen, device
+  // pixels for a cosmetic one.
+  std::vector<double> user_style;
 };
 struct GdiBrush {
   int style = kBsSolid;
@@ -174,6 +179,7 @@ struct GdiRecords::State {
     look.width = dc.pen.width;
     int dash = dc.pen.style & 0xf;
     if (dash >= 1 && dash <= 4) look.dash_style = static_cast<GpDashStyle>(dash);
+    if (dash == kPsUserStyle) look.dashes = UserDashes();
     if (look.width > 1) {
       look.start_cap = look.end_cap = CapOf(dc.pen.style);
       look.join = JoinOf(dc.pen.style);
@@ -182,6 +188,25 @@ struct GdiRecords::State {
     return look;
   }
   bool HasPen() const { return (dc.pen.style & 0xf) != kPsNull; }
+  // A user style in units of the pen's width, as strokes take dashes: a cosmetic pen is one
+  // device pixel wide, so its pixels are already those units; a geometric pen thinner than
+  // a pixel is stroked a pixel wide, so its logical units are measured against that.
+  // Solid when nothing is dashed.
+  std::vector<REAL> UserDashes() const {
+    const std::vector<double>& entries = dc.pen.user_style;
+    bool geometric = (dc.pen.style & kPsGeometric) && dc.pen.width > 0;
+    const cairo_matrix_t& to_device = canvas.graphics().world;
+    double pixel = 1 / std::hypot(to_device.xx, to_device.yx);  // in logical units, along x as strokes measure
+    double unit = geometric ? std::max(dc.pen.width, std::isfinite(pixel) ? pixel : 0.0) : 1, total = 0;
+    for (double e : entries) total += e;
+    if (entries.empty() || !(total > 0) || !std::isfinite(total / unit)) return {};
+    // A dash of no length is a dot of the caps alone: kept as the shortest dash a stroke takes.
+    std::vector<REAL> dashes;
+    for (double e : entries) dashes.push_back(static_cast<REAL>(std::max(e / unit, total / unit * 1e-3)));
+    // An odd count repeats with dashes and gaps swapped.
+    if (dashes.size() % 2) dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+    return dashes;
+  }
   bool HasBrush() const { return dc.brush.style != kBsNull && dc.brush.style != 3; }
 
   // A shape goes into the open path, or is filled and outlined at once.
@@ -459,16 +484,19 @@ void GdiRecords::PlayEmf(std::int32_t type, const std::uint8_t* data, std::uint3
       GdiObject* o = s.Slot(b.U32(0));
       if (o == nullptr || !b.Has(0, 20)) return;
       o->kind = GdiObject::Kind::Pen;
-      o->pen = GdiPen{static_cast<int>(b.U32(4)), static_cast<double>(b.I32(8)), b.U32(16)};
+      o->pen = GdiPen{static_cast<int>(b.U32(4)), static_cast<double>(b.I32(8)), b.U32(16), {}};
       return;
     }
     case 95: {  // EXTCREATEPEN
       GdiObject* o = s.Slot(b.U32(0));
       if (o == nullptr || !b.Has(0, 40)) return;
       o->kind = GdiObject::Kind::Pen;
-      o->pen = GdiPen{static_cast<int>(b.U32(20)), static_cast<double>(b.U32(24)), b.U32(32)};
+      o->pen = GdiPen{static_cast<int>(b.U32(20)), static_cast<double>(b.U32(24)), b.U32(32), {}};
       if (b.U32(28) == kBsNull) o->pen.style = kPsNull;
-      if (!(b.U32(20) & 0x10000)) o->pen.width = 0;  // a cosmetic pen is one pixel wide
+      if (!(b.U32(20) & kPsGeometric)) o->pen.width = 0;  // a cosmetic pen is one pixel wide
+      std::uint32_t entries = b.U32(40);
+      if ((o->pen.style & 0xf) == kPsUserStyle && entries <= kMaxStyleEntries && b.Has(44, entries * 4))
+        for (std::uint32_t i = 0; i < entries; ++i) o->pen.user_style.push_back(b.U32(44 + 4 * i));
       return;
     }
     case 39: {  // CREATEBRUSHINDIRECT
@@ -814,7 +842,7 @@ void GdiRecords::PlayWmf(std::int32_t function, const std::uint8_t* data, std::u
       GdiObject* o = new_object();
       if (o == nullptr || !b.Has(0, 10)) return;
       o->kind = GdiObject::Kind::Pen;
-      o->pen = GdiPen{b.U16(0), static_cast<double>(b.I16(2)), b.U32(6)};
+      o->pen = GdiPen{b.U16(0), static_cast<double>(b.I16(2)), b.U32(6), {}};
       return;
     }
     case 0x02FC: {  // CREATEBRUSHINDIRECT

@@ -115,10 +115,9 @@ bool ReadPlaceableWmf(Bytes& bytes, Metafile& mf) {
     std::uint32_t words = bytes.U32(at);
     std::uint16_t function = bytes.U16(at + 4);
     if (words < 3 || words > (bytes.size() - at) / 2) return false;
-    ended = function == 0;
-    if (!ended)
-      mf.records.push_back({kWmfBase + function, 0, static_cast<std::uint32_t>(at + 6),
-                            static_cast<std::uint32_t>(words * 2 - 6)});
+    ended = function == 0;  // the end-of-file record is a record too, and enumerated
+    mf.records.push_back({kWmfBase + function, 0, static_cast<std::uint32_t>(at + 6),
+                          static_cast<std::uint32_t>(words * 2 - 6)});
     at += static_cast<std::size_t>(words) * 2;
   }
   mf.dpi_x = mf.dpi_y = mf.units_per_inch;

@@ -49,12 +49,7 @@ ARGB Image::PixelAt(int x, int y) const {
   const std::vector<std::uint32_t>& straight = decoded.frames[active_frame].straight;
   if (!straight.empty()) return straight[static_cast<std::size_t>(y) * Width() + x];
   cairo_surface_flush(Surface());
-  std::uint32_t p = *PixelAddress(Surface(), x, y);
-  unsigned a = p >> 24;
-  if (a == 0) return 0;
-  auto unpremultiply = [a](unsigned c) { return (c * 255 + a / 2) / a; };
-  return (a << 24) | (unpremultiply((p >> 16) & 0xff) << 16) | (unpremultiply((p >> 8) & 0xff) << 8) |
-         unpremultiply(p & 0xff);
+  return gdiplus_decode::UnpremultipliedPixel(*PixelAddress(Surface(), x, y));
 }
 
 void Image::SetPixel(int x, int y, ARGB colour) {
@@ -125,11 +120,7 @@ ARGB TakeLocked(const std::uint8_t* at, PixelFormat format) {
   if (format == PixelFormat24bppRGB || format == PixelFormat32bppRGB) return colour | 0xff000000u;
   colour |= static_cast<ARGB>(at[3]) << 24;
   if (format != PixelFormat32bppPARGB) return colour;
-  unsigned a = colour >> 24;
-  if (a == 0) return 0;
-  auto straight = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
-  return (a << 24) | (straight((colour >> 16) & 0xff) << 16) | (straight((colour >> 8) & 0xff) << 8) |
-         straight(colour & 0xff);
+  return gdiplus_decode::UnpremultipliedPixel(colour);
 }
 
 }  // namespace

@@ -29,8 +29,11 @@ constexpr double kLargestGlyph = 4096;
 // Glyphs this large on the device would overflow cairo's coordinates; nothing is drawn.
 constexpr double kLargestOutline = 1 << 20;
 
+struct CachedFont;
+
 struct Line {
   std::vector<cairo_glyph_t> glyphs;  // x relative to the line start
+  std::vector<CachedFont*> fonts;     // per glyph: the font it comes from
   std::vector<int> first_units;       // per glyph: the UTF-16 offset of its character
   std::vector<double> advances;       // per glyph
   double width = 0;
@@ -66,29 +69,37 @@ std::u32string Decode(const WCHAR* text, INT length, INT hotkey_prefix, std::vec
   return out;
 }
 
-// A scaled font in user space with the glyph and advance of every character it has
-// drawn, so that a string costs one lookup per character after its first use.
-struct CachedFont {
-  cairo_scaled_font_t* scaled = nullptr;
-  cairo_font_options_t* options = nullptr;
-  std::unordered_map<char32_t, std::pair<unsigned long, double>> glyphs;
+// One character as a font sets it: its glyph, its advance, and the font the glyph is from
+// (the font itself, or the fallback that has the character).
+struct CachedGlyph {
+  unsigned long index = 0;
+  double advance = 0;
+  CachedFont* font = nullptr;
 };
 
-using FontKey = std::tuple<cairo_font_face_t*, double, bool>;
+// A scaled font in user space with the glyph and advance of every character it has
+// drawn, so that a string costs one lookup per character after its first use; with the
+// fonts of the same size that give it the characters its face lacks.
+struct CachedFont {
+  ~CachedFont() {
+    cairo_scaled_font_destroy(scaled);
+    cairo_font_options_destroy(options);
+  }
+  // The fallback font of this size for a face.
+  CachedFont& Fallback(cairo_font_face_t* face);
 
-// Faces are never released (FaceFor), so a face address names one face for good.
-CachedFont& FontFor(cairo_font_face_t* face, double em, bool aliased) {
-  static std::map<FontKey, std::unique_ptr<CachedFont, void (*)(CachedFont*)>> cache;
-  FontKey key{face, em, aliased};
-  auto found = cache.find(key);
-  if (found != cache.end()) return *found->second;
-  if (cache.size() >= 64) cache.clear();  // sizes and faces a program uses are few
-  auto release = [](CachedFont* font) {
-    cairo_scaled_font_destroy(font->scaled);
-    cairo_font_options_destroy(font->options);
-    delete font;
-  };
-  std::unique_ptr<CachedFont, void (*)(CachedFont*)> made(new CachedFont, release);
+  cairo_scaled_font_t* scaled = nullptr;
+  cairo_font_options_t* options = nullptr;
+  double em = 0;
+  bool aliased = false;
+  std::string family;  // where fallbacks are looked for; empty in a fallback itself
+  int style = 0;
+  std::unordered_map<char32_t, CachedGlyph> glyphs;
+  std::map<cairo_font_face_t*, std::unique_ptr<CachedFont>> fallbacks;
+};
+
+std::unique_ptr<CachedFont> MakeFont(cairo_font_face_t* face, double em, bool aliased) {
+  auto made = std::make_unique<CachedFont>();
   cairo_matrix_t size, identity;
   cairo_matrix_init_scale(&size, em, em);
   cairo_matrix_init_identity(&identity);
@@ -96,6 +107,29 @@ CachedFont& FontFor(cairo_font_face_t* face, double em, bool aliased) {
   cairo_font_options_set_antialias(made->options, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_metrics(made->options, CAIRO_HINT_METRICS_OFF);
   made->scaled = cairo_scaled_font_create(face, &size, &identity, made->options);
+  made->em = em;
+  made->aliased = aliased;
+  return made;
+}
+
+CachedFont& CachedFont::Fallback(cairo_font_face_t* face) {
+  std::unique_ptr<CachedFont>& font = fallbacks[face];
+  if (!font) font = MakeFont(face, em, aliased);
+  return *font;
+}
+
+using FontKey = std::tuple<cairo_font_face_t*, double, bool>;
+
+// Faces are never released (FaceFor), so a face address names one face for good.
+CachedFont& FontFor(cairo_font_face_t* face, double em, bool aliased, const std::string& family, int style) {
+  static std::map<FontKey, std::unique_ptr<CachedFont>> cache;
+  FontKey key{face, em, aliased};
+  auto found = cache.find(key);
+  if (found != cache.end()) return *found->second;
+  if (cache.size() >= 64) cache.clear();  // sizes and faces a program uses are few
+  std::unique_ptr<CachedFont> made = MakeFont(face, em, aliased);
+  made->family = family;
+  made->style = style;
   return *cache.emplace(key, std::move(made)).first->second;
 }
 
@@ -104,19 +138,28 @@ struct Shaper {
   double scale = 1;  // the text's size over the font's
   double space_advance = 0;
 
-  // Advance and glyph of one character (a line break or tab gives no glyph).
-  double Advance(char32_t c, unsigned long* index) {
+  // Advance and glyph of one character (a line break or tab gives no glyph), and the font
+  // the glyph is from.
+  double Advance(char32_t c, unsigned long* index, CachedFont** from = nullptr) {
     auto known = font->glyphs.find(c);
-    if (known != font->glyphs.end()) {
-      *index = known->second.first;
-      return known->second.second * scale;
-    }
-    double advance = Measure(c, index);
-    font->glyphs.emplace(c, std::make_pair(*index, advance));
-    return advance * scale;
+    if (known == font->glyphs.end()) known = font->glyphs.emplace(c, Find(c)).first;
+    *index = known->second.index;
+    if (from != nullptr) *from = known->second.font;
+    return known->second.advance * scale;
   }
 
-  double Measure(char32_t c, unsigned long* index) const {
+  // A character the face lacks (glyph 0) comes from the first fallback face that has it.
+  CachedGlyph Find(char32_t c) const {
+    CachedGlyph own = Measure(font, c);
+    if (own.index != 0 || c < 0x20 || font->family.empty()) return own;
+    cairo_font_face_t* face = gdiplus::FallbackFaceFor(font->family, font->style, c);
+    if (face == nullptr || face == cairo_scaled_font_get_font_face(font->scaled)) return own;
+    CachedGlyph borrowed = Measure(&font->Fallback(face), c);
+    return borrowed.index != 0 ? borrowed : own;
+  }
+
+  // The font's own glyph and advance for a character; glyph 0 when it has none.
+  static CachedGlyph Measure(CachedFont* font, char32_t c) {
     std::u16string units;
     if (c < 0x10000) {
       units.push_back(static_cast<char16_t>(c));
@@ -131,14 +174,13 @@ struct Shaper {
                                          &glyphs, &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS ||
         count < 1) {
       cairo_glyph_free(glyphs);
-      *index = 0;
-      return 0;
+      return CachedGlyph{0, 0, font};
     }
-    *index = glyphs[0].index;
     cairo_text_extents_t extents;
     cairo_scaled_font_glyph_extents(font->scaled, glyphs, 1, &extents);
+    CachedGlyph found{glyphs[0].index, extents.x_advance, font};
     cairo_glyph_free(glyphs);
-    return extents.x_advance;
+    return found;
   }
 };
 
@@ -195,8 +237,9 @@ Layout LayOut(CachedFont* font, double scale, const gdiplus::FaceMetrics& metric
       continue;
     }
     unsigned long glyph = 0;
+    CachedFont* from = font;
     double advance = c == '\t' ? NextTab(line.width, format, shaper.space_advance) - line.width
-                               : shaper.Advance(c, &glyph);
+                               : shaper.Advance(c, &glyph, &from);
     bool is_space = c == ' ' || c == '\t';
     if (!is_space && line.width + advance > limit && !line.glyphs.empty()) {
       if (last_break_glyph > 0 && !BreaksAround(c)) {
@@ -204,9 +247,11 @@ Layout LayOut(CachedFont* font, double scale, const gdiplus::FaceMetrics& metric
         Line rest;
         double shift = line.glyphs[last_break_glyph].x;
         rest.glyphs.assign(line.glyphs.begin() + last_break_glyph, line.glyphs.end());
+        rest.fonts.assign(line.fonts.begin() + last_break_glyph, line.fonts.end());
         rest.first_units.assign(line.first_units.begin() + last_break_glyph, line.first_units.end());
         rest.advances.assign(line.advances.begin() + last_break_glyph, line.advances.end());
         line.first_units.resize(last_break_glyph);
+        line.fonts.resize(last_break_glyph);
         line.advances.resize(last_break_glyph);
         for (auto& g : rest.glyphs) g.x -= shift;
         rest.width = line.width - shift;
@@ -226,6 +271,7 @@ Layout LayOut(CachedFont* font, double scale, const gdiplus::FaceMetrics& metric
                      last_break_units = line.units;
     }
     line.glyphs.push_back(cairo_glyph_t{c == '\t' ? space_glyph : glyph, line.width, 0});
+    line.fonts.push_back(from);
     line.first_units.push_back(unit_offsets[i]);
     line.advances.push_back(advance);
     line.width += advance;
@@ -255,20 +301,31 @@ struct TextSetup {
   double em = 0;
   double scale = 1;  // em over the cached font's size, which is at most kLargestGlyph
 
+  // Each run of glyphs from one font (`fonts` has one per glyph) is drawn with that font.
+  void ShowGlyphs(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs, const std::vector<CachedFont*>& fonts) const {
+    for (std::size_t start = 0, end = 0; start < glyphs.size(); start = end) {
+      end = start + 1;
+      while (end < glyphs.size() && fonts[end] == fonts[start]) ++end;
+      std::vector<cairo_glyph_t> run(glyphs.begin() + static_cast<std::ptrdiff_t>(start),
+                                     glyphs.begin() + static_cast<std::ptrdiff_t>(end));
+      ShowRun(cr, run, *fonts[start]);
+    }
+  }
+
   // Drawing goes through the face and size, so cairo fits the glyphs to the real transform;
   // glyphs too large for cairo are filled as outlines taken at the cached size.
-  void ShowGlyphs(cairo_t* cr, std::vector<cairo_glyph_t>& glyphs) const {
+  void ShowRun(cairo_t* cr, std::vector<cairo_glyph_t>& glyphs, const CachedFont& font) const {
     if (glyphs.empty()) return;
     cairo_matrix_t to_device;
     cairo_get_matrix(cr, &to_device);
     const double device_em = em * std::sqrt(std::fabs(to_device.xx * to_device.yy - to_device.xy * to_device.yx));
     if (device_em <= kLargestGlyph) {
       if (scale == 1) {
-        cairo_set_scaled_font(cr, cached->scaled);
+        cairo_set_scaled_font(cr, font.scaled);
       } else {
-        cairo_set_font_face(cr, cairo_scaled_font_get_font_face(cached->scaled));
+        cairo_set_font_face(cr, cairo_scaled_font_get_font_face(font.scaled));
         cairo_set_font_size(cr, em);
-        cairo_set_font_options(cr, cached->options);
+        cairo_set_font_options(cr, font.options);
       }
       cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
       return;
@@ -277,7 +334,7 @@ struct TextSetup {
     for (auto& glyph : glyphs) glyph.x /= scale, glyph.y /= scale;
     cairo_surface_t* scratch_surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* scratch = cairo_create(scratch_surface);
-    cairo_set_scaled_font(scratch, cached->scaled);
+    cairo_set_scaled_font(scratch, font.scaled);
     cairo_glyph_path(scratch, glyphs.data(), static_cast<int>(glyphs.size()));
     cairo_path_t* outline = cairo_copy_path(scratch);
     cairo_save(cr);
@@ -317,7 +374,8 @@ Status Prepare(GpGraphics* graphics, const WCHAR* string, INT& length, const GpF
                  g.text_hint == TextRenderingHintSingleBitPerPixelGridFit;
   const double font_em = std::min(setup.em, kLargestGlyph);
   setup.scale = font_em > 0 ? setup.em / font_em : 1;
-  setup.cached = &FontFor(gdiplus::FaceFor(setup.font->family.fontconfig_name, setup.font->style), font_em, aliased);
+  const std::string& family = setup.font->family.fontconfig_name;
+  setup.cached = &FontFor(gdiplus::FaceFor(family, setup.font->style), font_em, aliased, family, setup.font->style);
   return cairo_scaled_font_status(setup.cached->scaled) == CAIRO_STATUS_SUCCESS ? Ok : GenericError;
 }
 
@@ -375,7 +433,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawString(GpGraphics* graphics, const WC
     std::vector<cairo_glyph_t> glyphs = laid.lines[i].glyphs;
     double baseline = placed[i].y + laid.ascent;
     for (auto& glyph : glyphs) glyph.x += placed[i].x, glyph.y = baseline;
-    setup.ShowGlyphs(cr, glyphs);
+    setup.ShowGlyphs(cr, glyphs, laid.lines[i].fonts);
     int style = setup.font->style;
     double thickness = std::max(1.0, setup.em / 14);
     auto rule = [&](double y) {
@@ -473,12 +531,14 @@ Status WINAPI Gdiplus::DllExports::GdipDrawDriverString(GpGraphics* graphics, co
   bool realized = (flags & DriverStringOptionsRealizedAdvance) != 0;
   Shaper shaper{setup.cached, setup.scale};
   std::vector<cairo_glyph_t> glyphs;
+  std::vector<CachedFont*> fonts;
   double pen_x = positions[0].X, pen_y = positions[0].Y;
   for (INT i = 0; i < length; ++i) {
     unsigned long index = text[i];
     double advance = 0;
+    CachedFont* from = setup.cached;
     if (flags & DriverStringOptionsCmapLookup) {
-      advance = shaper.Advance(text[i], &index);
+      advance = shaper.Advance(text[i], &index, &from);
     } else {
       cairo_glyph_t probe{index, 0, 0};
       cairo_text_extents_t extents;
@@ -487,6 +547,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawDriverString(GpGraphics* graphics, co
     }
     double x = realized ? pen_x : positions[i].X, y = realized ? pen_y : positions[i].Y;
     glyphs.push_back(cairo_glyph_t{index, x, y});
+    fonts.push_back(from);
     pen_x = x + advance;
   }
   Graphics& g = *setup.graphics;
@@ -496,7 +557,7 @@ Status WINAPI Gdiplus::DllExports::GdipDrawDriverString(GpGraphics* graphics, co
     cairo_transform(g.cr, &m);
   }
   gdiplus::SetSourceArgb(g.cr, fill->color);
-  setup.ShowGlyphs(g.cr, glyphs);
+  setup.ShowGlyphs(g.cr, glyphs, fonts);
   g.EndDraw();
   return Ok;
 }

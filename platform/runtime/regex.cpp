@@ -275,10 +275,15 @@ bool RegexObject::Test(const Text& text) const {
 
 List<RegexMatch> RegexObject::FindAll(const Text& text) const {
   List<RegexMatch> matches;
-  if (!compiled_) return matches;
+  ForEachMatch(text, [&](const RegexMatch& match) { matches.Append(match); });
+  return matches;
+}
+
+void RegexObject::ForEachMatch(const Text& text, const std::function<void(const RegexMatch&)>& visit) const {
+  if (!compiled_) return;
   const std::string subject = GbkToUtf8Units(text, Table().byte_80);
   MatchRun run(compiled_->code, subject);
-  if (!run.Ready()) return matches;
+  if (!run.Ready()) return;
   compiled_->PrepareFor(subject.size());
   OffsetMap offsets(text, subject);
   auto piece = [&](PCRE2_SIZE from, PCRE2_SIZE to) {
@@ -299,7 +304,7 @@ List<RegexMatch> RegexObject::FindAll(const Text& text) const {
       const bool set = n < static_cast<uint32_t>(rc) && ovector[2 * n] != PCRE2_UNSET;
       groups.push_back(set ? piece(ovector[2 * n], ovector[2 * n + 1]) : Text());
     }
-    matches.Append(RegexMatch(piece(start, end), std::move(groups), static_cast<int>(offsets.Locate(start) + 1)));
+    visit(RegexMatch(piece(start, end), std::move(groups), static_cast<int>(offsets.Locate(start) + 1)));
     if (end > start) {
       offset = end;
     } else if (end < subject.size()) {
@@ -308,5 +313,4 @@ List<RegexMatch> RegexObject::FindAll(const Text& text) const {
       break;
     }
   }
-  return matches;
 }

@@ -10,6 +10,7 @@
 // gives up (no match, or the matches found until then) within about a second on 1 MB.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,8 @@ class RegexObject {
 
   bool Test(const Text& text) const;  // a match anywhere in the text
   List<RegexMatch> FindAll(const Text& text) const;
+  // The matches of FindAll handed over one by one as they are found, none kept.
+  void ForEachMatch(const Text& text, const std::function<void(const RegexMatch&)>& visit) const;
 
  private:
   struct Compiled;

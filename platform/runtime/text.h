@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/runtime/byte_search.h"
 #include "platform/runtime/types.h"
 
 int TextLength(const Text& text);
@@ -16,6 +17,41 @@ int TextLength(const Text& text);
 // Position of the first `what` at or after byte `from`; -1 when absent. An empty `what`
 // is never found, so loops that step past a find always advance.
 int TextFind(const Text& text, const Text& what, int from = 1, bool ignore_case = false);
+
+// One `what` searched for again and again (a marker cut out of a page piece by piece): the
+// search is prepared once. FindIn answers as TextFind does.
+class TextSearch {
+ public:
+  explicit TextSearch(Text what, bool ignore_case = false) : what_(std::move(what)), search_(what_, ignore_case) {}
+  TextSearch(const TextSearch&) = delete;
+  TextSearch& operator=(const TextSearch&) = delete;
+  int FindIn(const Text& text, int from = 1) const;
+
+ private:
+  friend class TextOccurrences;
+  const Text what_;
+  const runtime::MarkerSearch search_;
+};
+
+// The occurrences of a search in one text, asked for left to right: each one taken at least
+// `step` bytes after the one before (1 lets them overlap). They are found in batches, so a
+// walk over the whole text costs about one search however many there are.
+class TextOccurrences {
+ public:
+  TextOccurrences(const TextSearch& search, const Text& text, int step);
+  // The first occurrence at or after byte `position`, as TextFind would give it; -1 when there
+  // is none. Positions asked for must not go back.
+  int AtOrAfter(int position);
+
+ private:
+  static constexpr std::size_t kBatch = 64;
+  const TextSearch& search_;
+  const Text& text_;
+  const std::size_t step_;
+  std::size_t batch_[kBatch];
+  std::size_t count_ = 0, index_ = 0;
+  std::size_t resume_ = 0;  // where the next batch begins
+};
 
 // The bytes of `text` whose positions lie in [start, start + length), so any start and
 // length give a piece of the text (maybe empty), never an error.

@@ -21,7 +21,8 @@ class List {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
   bool IsEmpty() const { return items_.empty(); }
-  void Append(T value) { items_.push_back(std::move(value)); }
+  void Append(const T& value) { items_.push_back(value); }
+  void Append(T&& value) { items_.push_back(std::move(value)); }
   void Clear() { items_.clear(); }
   // i runs from 1 to Count().
   T& operator[](int i) { return items_.at(static_cast<std::size_t>(i - 1)); }

@@ -105,7 +105,8 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     }
     case WM_NCHITTEST: return HTCLIENT;
     case WM_SETTEXT:
-      window->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
+      // A new buffer: a short text must not keep a long one's room.
+      window->text = std::string(lparam ? reinterpret_cast<const char*>(lparam) : "");
       if (IsTopLevel(*window)) display::CurrentDisplay().WindowTextChanged(hwnd, window->text);
       return TRUE;
     case WM_GETTEXT: return CopyText(*window, wparam, lparam);

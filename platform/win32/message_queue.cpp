@@ -1,7 +1,10 @@
 // Sent, posted and timer messages, and the loop that retrieves them.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <climits>
 #include <deque>
 #include <future>
 #include <map>
@@ -34,10 +37,30 @@ struct Timer {
   DWORD due;
 };
 
+// Readable once something was posted since the GUI thread last looked: the loop sleeps on it
+// beside the display's connection, so a post from any thread ends the sleep.
+class Waker {
+ public:
+  Waker() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  int fd() const { return fd_; }
+  void Wake() {
+    const std::uint64_t one = 1;
+    (void)!write(fd_, &one, sizeof one);
+  }
+  void Drain() {
+    std::uint64_t count = 0;
+    (void)!read(fd_, &count, sizeof count);
+  }
+
+ private:
+  int fd_;
+};
+
 struct Queue {
   std::mutex mutex;
-  std::condition_variable wake;
+  Waker waker;
   std::deque<MSG> posted;
+  std::uint64_t posts = 0;  // posts and quits so far, from any thread
   bool quit = false;
   int quit_code = 0;
   std::vector<Timer> timers;
@@ -153,25 +176,51 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   return TakeTimer(out, filter, min, max, remove);
 }
 
+// Milliseconds until the nearest timer is due (0: one is due now); -1 without timers.
 int MsUntilNextTimer() {
   Queue& q = queue();
+  if (q.timers.empty()) return -1;
   DWORD now = NowMs();
-  int wait = 10;
+  int wait = INT_MAX;
   for (const Timer& timer : q.timers)
     wait = std::min(wait, std::max(0, static_cast<int>(static_cast<std::int32_t>(timer.due - now))));
   return wait;
 }
 
-// `filtered`: the caller wants only some messages, so what waits already may not be for it;
-// it then sleeps until something new arrives or the time is up instead of spinning.
-void WaitForWork(int max_ms, bool filtered = false) {
-  display::CurrentDisplay().Present();
-  display::CurrentDisplay().PollInput(0);
-  if (InputPending() && !filtered) return;
+// The shorter of two waits, where -1 is no limit.
+int Sooner(int a_ms, int b_ms) {
+  if (a_ms < 0) return b_ms;
+  if (b_ms < 0) return a_ms;
+  return std::min(a_ms, b_ms);
+}
+
+std::uint64_t PostsSoFar() {
   Queue& q = queue();
-  std::unique_lock<std::mutex> lock(q.mutex);
-  if ((!q.posted.empty() || q.quit) && !filtered) return;
-  q.wake.wait_for(lock, std::chrono::milliseconds(std::max(filtered ? 1 : 0, std::min(max_ms, MsUntilNextTimer()))));
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return q.posts;
+}
+
+// Sleeps until work may have come: input from the display, a post from any thread, the nearest
+// timer, or `max_ms` (-1: no limit). `filtered_since`: the caller wants only some messages, so
+// what is posted already may not be for it; it sleeps until something is posted after the
+// count it saw when it last looked.
+void WaitForWork(int max_ms, const std::uint64_t* filtered_since = nullptr) {
+  const bool filtered = filtered_since != nullptr;
+  display::Display& screen = display::CurrentDisplay();
+  screen.Present();
+  screen.PollInput(0);
+  // Raw input becomes messages only when retrieved, whatever the filter.
+  if (InputPending()) return;
+  Queue& q = queue();
+  q.waker.Drain();  // a post from here on ends the wait below
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (filtered ? q.posts != *filtered_since : !q.posted.empty() || q.quit) return;
+  }
+  int timeout = Sooner(max_ms, MsUntilNextTimer());
+  // A due timer that the filter does not want: look again a little later rather than spin.
+  if (filtered && timeout == 0) timeout = 1;
+  screen.WaitForInput(timeout, q.waker.fd());
 }
 
 }  // namespace
@@ -325,8 +374,9 @@ BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   {
     std::lock_guard<std::mutex> lock(q.mutex);
     q.posted.push_back(posted);
+    ++q.posts;
   }
-  q.wake.notify_all();
+  q.waker.Wake();
   return TRUE;
 }
 
@@ -336,8 +386,9 @@ void WINAPI PostQuitMessage(int exit_code) {
     std::lock_guard<std::mutex> lock(q.mutex);
     q.quit = true;
     q.quit_code = exit_code;
+    ++q.posts;
   }
-  q.wake.notify_all();
+  q.waker.Wake();
 }
 
 BOOL WINAPI PeekMessageA(LPMSG out, HWND hwnd, UINT min, UINT max, UINT remove) {
@@ -352,18 +403,20 @@ BOOL WINAPI PeekMessageA(LPMSG out, HWND hwnd, UINT min, UINT max, UINT remove) 
 BOOL WINAPI GetMessageA(LPMSG out, HWND hwnd, UINT min, UINT max) {
   if (!out) return -1;
   if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !FindWindowRecord(hwnd)) return -1;
+  const bool filtered = hwnd != nullptr || min != 0 || max != 0;
   for (;;) {
+    const std::uint64_t seen = PostsSoFar();
     if (Retrieve(out, hwnd, min, max, true)) {
       Stamp(out);
       queue().last = *out;
       return out->message == WM_QUIT ? FALSE : TRUE;
     }
-    WaitForWork(10, hwnd != nullptr || min != 0 || max != 0);
+    WaitForWork(-1, filtered ? &seen : nullptr);
   }
 }
 
 BOOL WINAPI WaitMessage() {
-  WaitForWork(10);
+  WaitForWork(-1);
   return TRUE;
 }
 
@@ -377,11 +430,10 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE*, BOOL, DWORD 
       std::lock_guard<std::mutex> lock(q.mutex);
       if (!q.posted.empty() || q.quit) return WAIT_OBJECT_0;
     }
-    if (InputPending() || PaintPending() || (!queue().timers.empty() && MsUntilNextTimer() == 0)) return WAIT_OBJECT_0;
+    if (InputPending() || PaintPending() || MsUntilNextTimer() == 0) return WAIT_OBJECT_0;
     DWORD waited = NowMs() - start;
     if (dwMilliseconds != INFINITE && waited >= dwMilliseconds) return WAIT_TIMEOUT;
-    // Sleeps until a post wakes it; it looks again at least every 10 ms for input and timers.
-    WaitForWork(dwMilliseconds == INFINITE ? 10 : static_cast<int>(dwMilliseconds - waited));
+    WaitForWork(dwMilliseconds == INFINITE ? -1 : static_cast<int>(dwMilliseconds - waited));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/gbk.h"
+#include "platform/runtime/text.h"
 
 namespace {
 
@@ -79,6 +80,33 @@ TEST(CollectBetween, ModeOneTurnsUpperCaseBreaksIntoBlanks) {
   EXPECT_EQ(Items(pieces), (std::vector<Text>{"a b<br>c"}));
   CollectBetween("<td>a<BR>b</td>", "<td>", "</td>", pieces, 0);
   EXPECT_EQ(Items(pieces), (std::vector<Text>{"a<BR>b"}));
+}
+
+// The routine step by step as the page describes it, one search at a time.
+std::vector<Text> CollectStepByStep(const Text& text, const Text& start_marker, const Text& end_marker) {
+  std::vector<Text> pieces;
+  for (int start = TextFind(text, start_marker, 1, true); start != -1;
+       start = TextFind(text, start_marker, start + TextLength(start_marker), true)) {
+    const int piece_start = start + TextLength(start_marker);
+    const int end = TextFind(text, end_marker, piece_start, true);
+    if (end != -1) pieces.push_back(TextMid(text, piece_start, end - piece_start));
+  }
+  return pieces;
+}
+
+TEST(CollectBetween, AgreesWithTheStepByStepRoutineOnLongTables) {
+  // Rows where markers go missing, overlap, change case, sit in GBK text and end the table.
+  const Text rows[] = {GBK("<TR class=x>甲</TD>"), GBK("<tr CLASS=x>乙<tr class=x>丙</td>"), "<TR class=x></TD></td>",
+                       GBK("</td>丁<TR class=x>"), "<TR class=x>x</T", "D>"};
+  Text text;
+  for (int i = 0; text.size() < 2000; ++i) text += rows[(i * 7) % 6];
+  for (const Text& ending : {Text(), Text("</TD>"), Text("<TR class=x>"), Text("<TR class=x>z</td>")}) {
+    List<Text> pieces;
+    CollectBetween(text + ending, "<TR class=x>", "</td>", pieces);
+    EXPECT_EQ(Items(pieces), CollectStepByStep(text + ending, "<TR class=x>", "</td>")) << ending;
+    CollectBetween(text + ending, "<tr", "</TD></td>", pieces);
+    EXPECT_EQ(Items(pieces), CollectStepByStep(text + ending, "<tr", "</TD></td>")) << ending;
+  }
 }
 
 TEST(CollectBetween, ManyStartMarkersWithoutEndStayFast) {

@@ -4,9 +4,16 @@
 // is looked at on an X server of the test's own.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../platform/display/blue_window.h"
@@ -152,6 +159,44 @@ TEST_P(DisplayContract, AWindowEndsWhereAndAsTheWindowSystemHasItWhateverTheOrde
     DestroyWindow(hwnd);
     win32::RunMessagesFor(20);
   }
+}
+
+// An idle loop sleeps on the display's connection and on the posts of other threads (page
+// loaders): such a post ends the sleep at once, with no timer or input to come by.
+TEST_P(DisplayContract, APostFromAnotherThreadWakesTheSleepingLoop) {
+  HWND hwnd = Window("sleeper", RECT{10, 10, 110, 70}, true);
+  ASSERT_TRUE(Settles(hwnd, "sleeper", [](const Seen& seen) { return seen.visible && seen.centre_painted; }));
+  std::mutex lock;
+  std::condition_variable done;
+  bool received = false;
+  std::atomic<bool> rescued{false};
+  // A lost wake-up would leave the loop asleep for good: the rescue interrupts the sleep with
+  // a signal (no post, which would wake it the same way) and tells.
+  signal(SIGUSR2, [](int) {});
+  const pthread_t gui = pthread_self();
+  std::thread rescue([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (done.wait_for(hold, std::chrono::seconds(20), [&] { return received; })) return;
+    rescued = true;
+    while (!done.wait_for(hold, std::chrono::milliseconds(100), [&] { return received; })) pthread_kill(gui, SIGUSR2);
+  });
+  std::thread loader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // most likely asleep by then
+    PostMessageA(hwnd, WM_APP + 1, 0, 0);
+  });
+  MSG msg{};
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0 && msg.message != WM_APP + 1) DispatchMessageA(&msg);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    received = true;
+  }
+  done.notify_all();
+  loader.join();
+  rescue.join();
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 1));
+  EXPECT_FALSE(rescued) << "the post did not wake the loop";
+  DestroyWindow(hwnd);
+  win32::RunMessagesFor(20);
 }
 
 // A window manager may move a window on its own (no one moves a headless one); the window

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/near_colour.h"
 #include "../support/png_probe.h"
 #include "../support/program_session.h"
 #include "x_server.h"
@@ -352,22 +354,35 @@ TEST_P(ProgramOnXUnderAWindowManager, TheFixedFrameSaysItsSizeAndAnOutsideResize
   EXPECT_EQ(height, kHeight);
 
   x_.Resize(main_.id, 300, 200);
-  EXPECT_TRUE(WaitUntil([&] {
+  // Grown back, the window shows black where X had cut it off until the frame paints it again.
+  ASSERT_TRUE(WaitUntil([&] {
     const XWindow now = x_.Describe(main_.id);
-    return now.width == kWidth && now.height == kHeight;
-  })) << "the window does not keep its layout size";
+    return now.width == kWidth && now.height == kHeight && DifferingPixels(headless_picture_, kPaintedRows) == 0;
+  })) << "the window does not keep its layout size and picture";
 
   // openbox keeps to the hints; X alone (and twm) resize the window, and the frame follows:
-  // its close button moves to the new right edge.
+  // its close button moves to the new right edge, its status bar to the new bottom. The header
+  // behind the button is stretched to the window's width, so its background may round off a
+  // little differently there.
   const std::vector<std::uint32_t> close_button = x_.Grab(X(kWidth - 48), Y(4), 37, 18);
+  const std::uint32_t status_bar = x_.PixelAt(X(kWidth - 20), Y(kHeight - 8));
+  auto close_button_at = [&](int right) {
+    const std::vector<std::uint32_t> shown = x_.Grab(X(right - 48), Y(4), 37, 18);
+    return shown.size() == close_button.size() &&
+           std::equal(shown.begin(), shown.end(), close_button.begin(),
+                      [](std::uint32_t a, std::uint32_t b) { return testing_support::Near(a, b, 4, 3); });
+  };
   x_.Resize(main_.id, 800, 600);
   const int wider = Manager() == "openbox" ? kWidth : 800;
   ASSERT_TRUE(WaitUntil([&] {
-    return x_.Describe(main_.id).width == wider && x_.Grab(X(wider - 48), Y(4), 37, 18) == close_button;
+    const XWindow now = x_.Describe(main_.id);
+    return now.width == wider && close_button_at(wider) &&
+           x_.PixelAt(X(now.width - 20), Y(now.height - 8)) == status_bar;
   })) << "the frame does not take the size X shows";
+  if (wider != kWidth) EXPECT_FALSE(close_button_at(kWidth)) << "the close button is still drawn at the old edge";
   // It lights up under the pointer there, and a click on it ends the program.
   x_.MoveMouse(X(wider - 48 + 18), Y(12));
-  ASSERT_TRUE(WaitUntil([&] { return x_.Grab(X(wider - 48), Y(4), 37, 18) != close_button; }))
+  ASSERT_TRUE(WaitUntil([&] { return !close_button_at(wider); }))
       << "the close button does not light up where it is seen";
   x_.Button(true);
   x_.Button(false);

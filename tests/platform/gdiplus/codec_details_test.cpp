@@ -1,5 +1,6 @@
-// What the decoders keep besides pixels: palettes of indexed BMPs, run-length BMPs, the
-// pixel format of GIFs, and the property items of JPEGs.
+// What the decoders keep besides pixels: palettes of indexed BMPs, run-length BMPs, alpha
+// and bit fields of BMPs, the file's own colours under PNG transparency, the pixel format
+// of GIFs, and the property items of JPEGs.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -90,6 +91,136 @@ TEST_F(GdiplusStarted, DamagedRunLengthBmpsFail) {
     GpImage* image = LoadWithStatus(HandBmp(8, 1, body), &status);
     EXPECT_NE(status, Ok);
     EXPECT_EQ(image, nullptr);
+  }
+}
+
+// A bottom-up BMP of `bits` (16 or 32) per pixel with a header of `header_size` bytes (40,
+// 108 or 124), one row of the raw `pixels`; with compression 3 the masks (red, green, blue,
+// alpha) are given, after a 40-byte header as three masks of their own.
+Bytes FieldsBmp(std::uint32_t header_size, int bits, std::uint32_t compression, const std::uint32_t (&masks)[4],
+                const std::vector<std::uint32_t>& pixels) {
+  const int width = static_cast<int>(pixels.size());
+  const std::uint32_t stride = static_cast<std::uint32_t>((width * bits + 31) / 32 * 4);
+  const std::uint32_t extra_masks = header_size == 40 && compression == 3 ? 12 : 0;
+  const std::uint32_t offset = 14 + header_size + extra_masks;
+  Bytes b{'B', 'M'};
+  fixtures::PutLE(b, offset + stride, 4), fixtures::PutLE(b, 0, 4), fixtures::PutLE(b, offset, 4);
+  fixtures::PutLE(b, header_size, 4), fixtures::PutLE(b, width, 4), fixtures::PutLE(b, 1, 4);
+  fixtures::PutLE(b, 1, 2), fixtures::PutLE(b, bits, 2), fixtures::PutLE(b, compression, 4);
+  fixtures::PutLE(b, stride, 4), fixtures::PutLE(b, 3780, 4), fixtures::PutLE(b, 3780, 4);
+  fixtures::PutLE(b, 0, 4), fixtures::PutLE(b, 0, 4);
+  if (header_size > 40) {
+    for (std::uint32_t mask : masks) fixtures::PutLE(b, mask, 4);
+    b.resize(14 + header_size, 0);  // colour space, end points, gamma (and the V5 fields)
+  } else if (compression == 3) {
+    for (int i = 0; i < 3; ++i) fixtures::PutLE(b, masks[i], 4);
+  }
+  for (std::uint32_t p : pixels) fixtures::PutLE(b, p, bits / 8);
+  b.resize(offset + stride, 0);
+  return b;
+}
+
+std::vector<ARGB> PixelsOf(GpImage* image, int count) {
+  std::vector<ARGB> row;
+  for (int x = 0; x < count; ++x) row.push_back(Pixel(image, x, 0));
+  return row;
+}
+
+std::vector<ARGB> LockedRow(GpImage* image, int count) {
+  BitmapData data{};
+  Rect area{0, 0, count, 1};
+  auto* bitmap = reinterpret_cast<GpBitmap*>(image);
+  if (GdipBitmapLockBits(bitmap, &area, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok) return {};
+  const auto* pixels = static_cast<const ARGB*>(data.Scan0);
+  std::vector<ARGB> row(pixels, pixels + count);
+  GdipBitmapUnlockBits(bitmap, &data);
+  return row;
+}
+
+// Pixels that premultiplying would change, as BGRA values: low alpha, colour under no
+// alpha, half alpha, opaque.
+const std::vector<std::uint32_t> kTranslucent = {0x048cdc90u, 0x00123456u, 0x80ff0102u, 0xff0a0b0cu};
+
+TEST_F(GdiplusStarted, ThirtyTwoBitBmpsWithAnAlphaMaskKeepTheFilesStraightPixels) {
+  const std::uint32_t argb_masks[4] = {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u};
+  const std::uint32_t rgb_masks[4] = {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0};
+  const std::vector<ARGB> opaque = {0xff8cdc90u, 0xff123456u, 0xffff0102u, 0xff0a0b0cu};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    PixelFormat format;
+    std::vector<ARGB> pixels;
+  } cases[] = {
+      {"V5 header, alpha mask", FieldsBmp(124, 32, 3, argb_masks, kTranslucent), PixelFormat32bppARGB, kTranslucent},
+      {"V4 header, alpha mask", FieldsBmp(108, 32, 3, argb_masks, kTranslucent), PixelFormat32bppARGB, kTranslucent},
+      {"V5 header, no alpha mask", FieldsBmp(124, 32, 3, rgb_masks, kTranslucent), PixelFormat32bppRGB, opaque},
+      {"bit fields after a plain header", FieldsBmp(40, 32, 3, rgb_masks, kTranslucent), PixelFormat32bppRGB, opaque},
+      {"plain 32 bits", FieldsBmp(40, 32, 0, rgb_masks, kTranslucent), PixelFormat32bppRGB, opaque},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GpImage* image = Load(c.bytes);
+    ASSERT_NE(image, nullptr);
+    PixelFormat format = 0;
+    GdipGetImagePixelFormat(image, &format);
+    EXPECT_EQ(format, c.format);
+    EXPECT_EQ(PixelsOf(image, 4), c.pixels);
+    EXPECT_EQ(LockedRow(image, 4), c.pixels);
+    GdipDisposeImage(image);
+  }
+}
+
+TEST_F(GdiplusStarted, FullyTransparentPngPixelsKeepTheirColour) {
+  struct Case {
+    const char* name;
+    std::vector<ARGB> pixels;
+  } cases[] = {
+      {"only clear and opaque pixels", {0x00123456u, 0xff112233u, 0x00ffffffu, 0x00010000u}},
+      {"among translucent ones", kTranslucent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GpImage* image = Load(fixtures::StraightPng(4, 1, c.pixels));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelsOf(image, 4), c.pixels);
+    EXPECT_EQ(LockedRow(image, 4), c.pixels);
+    GdipDisposeImage(image);
+  }
+}
+
+// Each 5- or 6-bit channel value widens to eight bits as (x * 255 + 15) / 31 and
+// (x * 255 + 31) / 63 do, rounded to the nearest.
+TEST_F(GdiplusStarted, SixteenBitBmpChannelsWidenToTheNearestEightBitValue) {
+  auto wide = [](unsigned x, unsigned max) { return (x * 255 + max / 2) / max; };
+  const std::uint32_t masks565[4] = {0xf800u, 0x07e0u, 0x001fu, 0};
+  std::vector<std::uint32_t> fields565, plain555;
+  std::vector<ARGB> want565, want555;
+  for (unsigned x = 0; x < 64; ++x) {
+    unsigned r = x % 32, g = x, b = 31 - x % 32;
+    fields565.push_back(r << 11 | g << 5 | b);
+    want565.push_back(0xff000000u | wide(r, 31) << 16 | wide(g, 63) << 8 | wide(b, 31));
+    unsigned g5 = (x / 2 + 7) % 32;
+    plain555.push_back(r << 10 | g5 << 5 | b);
+    want555.push_back(0xff000000u | wide(r, 31) << 16 | wide(g5, 31) << 8 | wide(b, 31));
+  }
+  EXPECT_EQ(wide(1, 31), 8u);   // a few values worked by hand
+  EXPECT_EQ(wide(16, 31), 132u);
+  EXPECT_EQ(wide(1, 63), 4u);
+  EXPECT_EQ(wide(32, 63), 130u);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::vector<ARGB> pixels;
+  } cases[] = {
+      {"5-6-5 bit fields", FieldsBmp(40, 16, 3, masks565, fields565), want565},
+      {"plain 5-5-5", FieldsBmp(40, 16, 0, masks565, plain555), want555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GpImage* image = Load(c.bytes);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelsOf(image, 64), c.pixels);
+    GdipDisposeImage(image);
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@ class Encoders : public ::testing::Test {
     before_ = gdiplus::LiveGdiplusObjectCount();
   }
   void TearDown() override {
+    for (IStream* stream : streams_) stream->Release();
     EXPECT_EQ(gdiplus::LiveGdiplusObjectCount(), before_);
     GdiplusShutdown(token_);
   }
@@ -46,8 +49,19 @@ class Encoders : public ::testing::Test {
     stream->Release();
     return image;
   }
+  // `image` saved as `mime` and loaded again, or `image` itself for no mime; the stream
+  // lives until the test ends.
+  GpImage* Through(GpImage* image, const char16_t* mime) {
+    if (mime == nullptr) return image;
+    CLSID clsid = ClsidFor(mime);
+    IStream* stream = NewStream();
+    streams_.push_back(stream);
+    EXPECT_EQ(GdipSaveImageToStream(image, stream, &clsid, nullptr), Ok);
+    return Reload(stream);
+  }
   ULONG_PTR token_ = 0;
   int before_ = 0;
+  std::vector<IStream*> streams_;
 };
 
 TEST_F(Encoders, EverySingleFormatRoundTrips) {
@@ -80,6 +94,90 @@ TEST_F(Encoders, EverySingleFormatRoundTrips) {
   EXPECT_NE(GdipSaveImageToStream(picture, stream, &unknown, nullptr), Ok);
   stream->Release();
   GdipDisposeImage(picture);
+}
+
+// A width x height bitmap whose pixel i has colour(i).
+GpBitmap* BitmapOfColours(int width, int height, ARGB (*colour)(int)) {
+  GpBitmap* bitmap = nullptr;
+  EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap), Ok);
+  for (int i = 0; i < width * height; ++i) GdipBitmapSetPixel(bitmap, i % width, i / width, colour(i));
+  return bitmap;
+}
+
+std::vector<ARGB> AllPixels(GpImage* image) {
+  UINT width = 0, height = 0;
+  GdipGetImageWidth(image, &width);
+  GdipGetImageHeight(image, &height);
+  std::vector<ARGB> pixels;
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < width; ++x) {
+      ARGB colour = 0;
+      GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(image), static_cast<INT>(x), static_cast<INT>(y), &colour);
+      pixels.push_back(colour);
+    }
+  return pixels;
+}
+
+// Colours off any regular cube, each channel its own odd step.
+ARGB Odd(int i) { return 0xff000000u | (i * 37 + 11) % 256 << 16 | (i * 101 + 3) % 256 << 8 | (i * 29 + 200) % 256; }
+
+TEST_F(Encoders, GifsOfAtMost256ColoursKeepEveryPixel) {
+  struct Case {
+    const char* name;
+    int width, height;
+    ARGB (*colour)(int);
+  } cases[] = {
+      {"16 colours", 8, 4, [](int i) { return Odd(i % 16); }},
+      {"32 colours", 16, 8, [](int i) { return Odd(i % 32); }},
+      {"256 colours", 16, 16, Odd},
+      {"255 colours and transparent", 16, 16, [](int i) { return i == 100 ? 0u : Odd(i % 255); }},
+      {"one colour", 3, 3, [](int) { return 0xff123456u; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GpImage* image = reinterpret_cast<GpImage*>(BitmapOfColours(c.width, c.height, c.colour));
+    const std::vector<ARGB> exact = AllPixels(image);
+    GpImage* once = Through(image, u"image/gif");
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(AllPixels(once), exact);
+    GpImage* twice = Through(once, u"image/gif");  // a GIF saved as GIF again
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(AllPixels(twice), exact);
+    GdipDisposeImage(twice);
+    GdipDisposeImage(once);
+    GdipDisposeImage(image);
+  }
+}
+
+// More colours than a GIF holds: each pixel comes back close to its own colour, far closer
+// than a fixed colour cube brings it, and transparent pixels stay transparent.
+TEST_F(Encoders, GifsOfManyColoursAreQuantisedClosely) {
+  GpImage* image = reinterpret_cast<GpImage*>(BitmapOfColours(64, 64, [](int i) -> ARGB {
+    if (i % 64 < 2) return 0;  // a transparent band down the left edge
+    return 0xff000000u | (i % 64) * 4 << 16 | (i / 64) * 4 << 8 | 0x64;
+  }));
+  const std::vector<ARGB> exact = AllPixels(image);
+  GpImage* back = Through(image, u"image/gif");
+  ASSERT_NE(back, nullptr);
+  const std::vector<ARGB> got = AllPixels(back);
+  ASSERT_EQ(got.size(), exact.size());
+  long total_error = 0;
+  int worst = 0, channels = 0;
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    if (exact[i] == 0) {
+      EXPECT_EQ(got[i] >> 24, 0u) << "pixel " << i;
+      continue;
+    }
+    EXPECT_EQ(got[i] >> 24, 0xffu) << "pixel " << i;
+    for (int shift : {0, 8, 16}) {
+      int error = std::abs(static_cast<int>((got[i] >> shift) & 0xff) - static_cast<int>((exact[i] >> shift) & 0xff));
+      total_error += error, worst = std::max(worst, error), ++channels;
+    }
+  }
+  EXPECT_LT(static_cast<double>(total_error) / channels, 3.5);  // a 6 x 6 x 6 cube: about 9
+  EXPECT_LE(worst, 16);  // the cube: 25
+  GdipDisposeImage(back);
+  GdipDisposeImage(image);
 }
 
 TEST_F(Encoders, MultiPageTiffThroughSaveAdd) {
@@ -147,23 +245,14 @@ TEST_F(Encoders, StraightAlphaRoundTripsExactly) {
   } cases[] = {{"set then get", nullptr}, {"through PNG", u"image/png"}, {"through TIFF", u"image/tiff"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GpBitmap* bitmap = BitmapOf(PixelFormat32bppARGB);
-    GpImage* image = reinterpret_cast<GpImage*>(bitmap);
-    GpImage* back = image;
-    IStream* stream = nullptr;
-    if (c.mime != nullptr) {
-      CLSID clsid = ClsidFor(c.mime);
-      stream = NewStream();
-      ASSERT_EQ(GdipSaveImageToStream(image, stream, &clsid, nullptr), Ok);
-      back = Reload(stream);
-      ASSERT_NE(back, nullptr);
-      PixelFormat format = 0;
-      GdipGetImagePixelFormat(back, &format);
-      EXPECT_EQ(format, PixelFormat32bppARGB);
-    }
+    GpImage* image = reinterpret_cast<GpImage*>(BitmapOf(PixelFormat32bppARGB));
+    GpImage* back = Through(image, c.mime);
+    ASSERT_NE(back, nullptr);
+    PixelFormat format = 0;
+    GdipGetImagePixelFormat(back, &format);
+    EXPECT_EQ(format, PixelFormat32bppARGB);
     EXPECT_EQ(Row(back, 1), exact);
     if (back != image) GdipDisposeImage(back);
-    if (stream) stream->Release();
     GdipDisposeImage(image);
   }
 }
@@ -220,6 +309,41 @@ TEST_F(Encoders, PremultipliedBitmapsAndDrawingUsePremultipliedPixels) {
   EXPECT_NEAR(static_cast<int>((got >> 8) & 0xff), 127, 2);
   EXPECT_EQ(got >> 16, 0xffffu);
   GdipDisposeImage(reinterpret_cast<GpImage*>(canvas));
+  GdipDisposeImage(reinterpret_cast<GpImage*>(straight));
+}
+
+// A premultiplied pixel of alpha 6: its straight channels are 1, 2 and 3 times 255 / 6
+// (42.5, 85, 127.5), each rounded to the nearest wherever premultiplied pixels are read back.
+TEST_F(Encoders, LowAlphaPremultipliedPixelsRoundToTheNearestStraightColour) {
+  constexpr ARGB kPremultiplied = 0x06010203u, kStraight = 0x062b5580u;
+  ARGB scan[2] = {kPremultiplied, kPremultiplied};
+  struct Case {
+    const char* name;
+    const char16_t* mime;  // null: read without saving
+  } cases[] = {{"get pixel", nullptr}, {"saved as PNG", u"image/png"}, {"saved as TIFF", u"image/tiff"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(2, 1, 8, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(scan), &bitmap), Ok);
+    GpImage* image = reinterpret_cast<GpImage*>(bitmap);
+    GpImage* back = Through(image, c.mime);
+    ASSERT_NE(back, nullptr);
+    ARGB got = 0;
+    GdipBitmapGetPixel(reinterpret_cast<GpBitmap*>(back), 1, 0, &got);
+    EXPECT_EQ(got, kStraight);
+    if (back != image) GdipDisposeImage(back);
+    GdipDisposeImage(image);
+  }
+  // Premultiplied bytes written through a lock become the same straight colour.
+  GpBitmap* straight = BitmapOf(PixelFormat32bppARGB);
+  GpRect first{0, 0, 1, 1};
+  BitmapData data{};
+  ASSERT_EQ(GdipBitmapLockBits(straight, &first, ImageLockModeWrite, PixelFormat32bppPARGB, &data), Ok);
+  *static_cast<ARGB*>(data.Scan0) = kPremultiplied;
+  ASSERT_EQ(GdipBitmapUnlockBits(straight, &data), Ok);
+  ARGB got = 0;
+  GdipBitmapGetPixel(straight, 0, 0, &got);
+  EXPECT_EQ(got, kStraight);
   GdipDisposeImage(reinterpret_cast<GpImage*>(straight));
 }
 

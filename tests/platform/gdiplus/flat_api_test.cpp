@@ -5,6 +5,7 @@ using namespace Gdiplus::DllExports;
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -332,6 +333,71 @@ TEST_F(GdiplusStarted, StringsDrawInsideTheirBoxAndMeasure) {
   RectF narrow{0, 0, 30, 0};
   ASSERT_EQ(GdipMeasureString(g, u"查询查询查询", -1, font, &narrow, nullptr, &bounds, &fitted, &lines), Ok);
   EXPECT_GE(lines, 2);  // CJK text breaks between characters
+  GdipDeleteBrush(reinterpret_cast<GpBrush*>(black));
+  GdipDeleteFont(font);
+  GdipDeleteFontFamily(family);
+}
+
+// A Latin face lacks Chinese characters: they come from a face that has them, so two of
+// them draw two different glyphs, neither the Latin face's empty box (what a character
+// that no face has still draws), and they measure as wide as their ink.
+TEST_F(GdiplusStarted, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+  constexpr int kWidth = 120, kHeight = 40;
+  constexpr REAL kEm = 24;
+  GpGraphics* g = Canvas(kWidth, kHeight);
+  GpFontFamily* family = nullptr;
+  ASSERT_EQ(GdipCreateFontFamilyFromName(u"DejaVu Sans", nullptr, &family), Ok);
+  GpFont* font = nullptr;
+  ASSERT_EQ(GdipCreateFont(family, kEm, FontStyleRegular, UnitPixel, &font), Ok);
+  GpSolidFill* black = nullptr;
+  GdipCreateSolidFill(0xff000000, &black);
+  struct Ink {
+    std::vector<bool> dark;
+    int left = kWidth, right = -1;
+  };
+  auto ink = [&]() {
+    Ink seen;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool dark = (PixelAt(x, y) & 0xff) < 128;
+        seen.dark.push_back(dark);
+        if (dark) seen.left = std::min(seen.left, x), seen.right = std::max(seen.right, x);
+      }
+    return seen;
+  };
+  RectF at{10, 5, 0, 0};
+  auto drawn = [&](const char16_t* text) {
+    GdipGraphicsClear(g, 0xffffffff);
+    EXPECT_EQ(GdipDrawString(g, text, -1, font, &at, nullptr, reinterpret_cast<GpBrush*>(black)), Ok);
+    return ink();
+  };
+  auto driven = [&](const char16_t* text, INT flags) {  // one character at a baseline, as metafile text is
+    GdipGraphicsClear(g, 0xffffffff);
+    const PointF origin{20, 30};
+    EXPECT_EQ(GdipDrawDriverString(g, reinterpret_cast<const UINT16*>(text), 1, font,
+                                   reinterpret_cast<GpBrush*>(black), &origin, flags, nullptr),
+              Ok);
+    return ink();
+  };
+  const Ink zhong = drawn(u"中"), guo = drawn(u"国"), nowhere = drawn(u"\U0010FFFD");
+  EXPECT_TRUE(zhong.dark != guo.dark) << "one glyph for two characters";
+  EXPECT_TRUE(zhong.dark != nowhere.dark) << "the empty box";
+  EXPECT_TRUE(guo.dark != nowhere.dark) << "the empty box";
+  const char16_t box_glyph[] = {0, 0};  // glyph index 0: the face's empty box
+  const Ink driven_zhong = driven(u"中", DriverStringOptionsCmapLookup), box = driven(box_glyph, 0);
+  EXPECT_TRUE(driven_zhong.dark != box.dark) << "the empty box";
+  EXPECT_TRUE(driven_zhong.dark != driven(u"国", DriverStringOptionsCmapLookup).dark) << "one glyph for two";
+
+  // Ideographs are an em wide each: four measure two ems more than two, and the ink of two
+  // lies inside what they measure.
+  RectF anywhere{10, 5, 0, 0}, two{}, four{};
+  ASSERT_EQ(GdipMeasureString(g, u"中国", -1, font, &anywhere, nullptr, &two, nullptr, nullptr), Ok);
+  ASSERT_EQ(GdipMeasureString(g, u"中国中国", -1, font, &anywhere, nullptr, &four, nullptr, nullptr), Ok);
+  EXPECT_NEAR(four.Width - two.Width, 2 * kEm, kEm * 0.1);
+  const Ink pair = drawn(u"中国");
+  EXPECT_GT(pair.right - pair.left, 1.6 * kEm);
+  EXPECT_GE(pair.left, two.X);
+  EXPECT_LE(pair.right, two.X + two.Width);
   GdipDeleteBrush(reinterpret_cast<GpBrush*>(black));
   GdipDeleteFont(font);
   GdipDeleteFontFamily(family);

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 #include <gif_lib.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <cstddef>
@@ -199,6 +200,35 @@ inline Bytes Tiff(int w, int h, int pages) {
     std::fclose(f);
   }
   std::remove(path);
+  return out;
+}
+
+// A PNG of straight ARGB pixels, one row after another, written as eight-bit RGBA.
+inline Bytes StraightPng(int w, int h, const std::vector<std::uint32_t>& argb) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp writer, png_bytep data, png_size_t length) {
+        auto* bytes = static_cast<Bytes*>(png_get_io_ptr(writer));
+        bytes->insert(bytes->end(), data, data + length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(w) * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t c = argb[static_cast<std::size_t>(y) * w + x];
+      row[x * 4] = (c >> 16) & 0xff, row[x * 4 + 1] = (c >> 8) & 0xff, row[x * 4 + 2] = c & 0xff;
+      row[x * 4 + 3] = c >> 24;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return out;
 }
 

@@ -169,6 +169,35 @@ inline Bytes PathsEmf() {
   return w.Finish();
 }
 
+// Pens with user styles, under logical units a tenth of a pixel: a cosmetic blue line along
+// y = 10 from x = 10 to 90, dashed 4 pixels on and 2 off (device pixels); a geometric red
+// line 4 pixels wide with flat ends along y = 30 from 10 to 90, dashed 120 logical units
+// (12 pixels) on and 80 (8 pixels) off; a geometric green line half a pixel wide along
+// y = 45, dashed 100 units (10 pixels) on and 100 off.
+inline Bytes DashedEmf() {
+  EmfWriter w;
+  w.Record(17, Data().u32(8));                                   // SETMAPMODE anisotropic
+  w.Record(9, Data().i32(1000).i32(500));                        // SETWINDOWEXTEX
+  w.Record(11, Data().i32(100).i32(50));                         // SETVIEWPORTEXTEX
+  constexpr std::uint32_t kUserStyle = 7, kGeometric = 0x10000, kFlatEnds = 0x200;
+  w.Record(95, Data().u32(1).u32(0).u32(0).u32(0).u32(0)         // EXTCREATEPEN, cosmetic
+                   .u32(kUserStyle).u32(1).u32(0).u32(kBlue).u32(0).u32(2).u32(4).u32(2));
+  w.Record(95, Data().u32(2).u32(0).u32(0).u32(0).u32(0)         // EXTCREATEPEN, geometric
+                   .u32(kGeometric | kFlatEnds | kUserStyle).u32(40).u32(0).u32(kRed).u32(0).u32(2).u32(120).u32(80));
+  w.Record(37, Data().u32(1));
+  w.Record(27, Data().i32(100).i32(100));                        // MOVETOEX
+  w.Record(54, Data().i32(900).i32(100));                        // LINETO
+  w.Record(95, Data().u32(3).u32(0).u32(0).u32(0).u32(0)         // EXTCREATEPEN, geometric and thin
+                   .u32(kGeometric | kFlatEnds | kUserStyle).u32(5).u32(0).u32(kGreen).u32(0).u32(2).u32(100).u32(100));
+  w.Record(37, Data().u32(2));
+  w.Record(27, Data().i32(100).i32(300));
+  w.Record(54, Data().i32(900).i32(300));
+  w.Record(37, Data().u32(3));
+  w.Record(27, Data().i32(100).i32(450));
+  w.Record(54, Data().i32(900).i32(450));
+  return w.Finish();
+}
+
 // EMF+ records drawing a green square (10..30), a blue line along y = 25 from 50 to 90, a
 // magenta band (y 40..50) clipped to x 60..80, after the clip is restored a black
 // square at 0..5 x 45..50, and a cyan region: 40..90 x 2..17 less 60..70. The GDI

@@ -67,6 +67,17 @@ class Metafiles : public ::testing::Test {
     EXPECT_EQ(GdipBitmapGetPixel(bitmap_, x, y, &colour), Ok);
     return colour;
   }
+  // The lengths of the runs of pixels of `colour` and of other colours along row y, left to right.
+  std::vector<int> RunsAlong(int y, int left, int right, ARGB colour) {
+    std::vector<int> runs;
+    bool inked = false;
+    for (int x = left; x < right; ++x) {
+      bool here = At(x, y) == colour;
+      if (runs.empty() || here != inked) runs.push_back(0), inked = here;
+      ++runs.back();
+    }
+    return runs;
+  }
   int InkIn(int left, int top, int right, int bottom) {
     int dark = 0;
     for (int y = top; y < bottom; ++y)
@@ -218,7 +229,7 @@ TEST_F(Metafiles, RecordRoutineSeesEveryRecordInOrder) {
        {{wmf | 0x020B, 0, 4}, {wmf | 0x020C, 0, 4}, {wmf | 0x02FC, 0, 8}, {wmf | 0x02FA, 0, 10},
         {wmf | 0x012D, 0, 2}, {wmf | 0x012D, 0, 2}, {wmf | 0x041B, 0, 8}, {wmf | 0x02FC, 0, 8},
         {wmf | 0x012D, 0, 2}, {wmf | 0x0324, 0, 14}, {wmf | 0x02FB, 0, 30}, {wmf | 0x012D, 0, 2},
-        {wmf | 0x0102, 0, 2}, {wmf | 0x0521, 0, 8}}},
+        {wmf | 0x0102, 0, 2}, {wmf | 0x0521, 0, 8}, {wmf | 0x0000, 0, 0}}},
   };
   GpGraphics* g = Canvas(100, 50);
   for (Case& c : cases) {
@@ -321,6 +332,32 @@ TEST_F(Metafiles, DrawImagePlaysTheRecords) {
     GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap_));
     graphics_ = nullptr, bitmap_ = nullptr;
   }
+}
+
+TEST_F(Metafiles, UserStyledPensDrawTheirDashes) {
+  struct Case {
+    const char* name;
+    int y;
+    ARGB colour;
+    int dash, gap;
+  } cases[] = {
+      {"cosmetic, in device pixels", 10, 0xff0000ff, 4, 2},
+      {"geometric, in logical units", 30, 0xffff0000, 12, 8},
+      {"geometric, thinner than a pixel", 45, 0xff00ff00, 10, 10},
+  };
+  Canvas(100, 50);
+  GpImage* image = Load(metafile_fixtures::DashedEmf());
+  ASSERT_EQ(GdipDrawImageRectI(graphics_, image, 0, 0, 100, 50), Ok);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // From the line's start: whole dashes and gaps alternate, inked first.
+    std::vector<int> runs = RunsAlong(c.y, 10, 10 + 3 * (c.dash + c.gap), c.colour);
+    std::vector<int> expected;
+    for (int i = 0; i < 3; ++i) expected.push_back(c.dash), expected.push_back(c.gap);
+    EXPECT_EQ(runs, expected);
+    EXPECT_EQ(At(10, c.y), c.colour);
+  }
+  GdipDisposeImage(image);
 }
 
 TEST_F(Metafiles, DrawnUnderATurnedWorldTransform) {

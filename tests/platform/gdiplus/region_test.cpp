@@ -1,7 +1,10 @@
-// Regions and clips under rotations and skews keep their whole area in device space.
+// Regions and clips under rotations and skews keep their whole area in device space; every
+// combine mode joins a clip or region with another area as it says.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/platform/gdiplus/flat_fixture.h"
 
@@ -102,6 +105,95 @@ TEST_F(RotatedClip, TransformRegionSizesTheResultInItsNewSpace) {
   EXPECT_NEAR(bounds.Height, 14.14, 2);
   GdipDeleteMatrix(m);
   GdipDeleteRegion(region);
+}
+
+// The square A (0..20) combined with the square B (10..30) by each mode: which of the
+// parts A only, both, B only and neither are inside, probed at one pixel each.
+struct CombineCase {
+  const char* name;
+  CombineMode mode;
+  bool a_only, both, b_only, neither;
+};
+const CombineCase kCombineCases[] = {
+    {"replace", CombineModeReplace, false, true, true, false},
+    {"intersect", CombineModeIntersect, false, true, false, false},
+    {"union", CombineModeUnion, true, true, true, false},
+    {"xor", CombineModeXor, true, false, true, false},
+    {"exclude", CombineModeExclude, true, false, false, false},
+    {"complement", CombineModeComplement, false, false, true, false},
+};
+const Point kProbes[4] = {{5, 5}, {15, 15}, {25, 25}, {35, 5}};
+
+std::vector<bool> Expected(const CombineCase& c) { return {c.a_only, c.both, c.b_only, c.neither}; }
+
+GpPath* SquarePath(REAL at) {
+  GpPath* path = nullptr;
+  GdipCreatePath(FillModeAlternate, &path);
+  GdipAddPathRectangle(path, at, at, 20, 20);
+  return path;
+}
+
+TEST_F(RotatedClip, EveryCombineModeJoinsTheClipWithTheNewArea) {
+  enum By { kRect, kRectI, kPath, kRegion };
+  for (By by : {kRect, kRectI, kPath, kRegion}) {
+    for (const CombineCase& c : kCombineCases) {
+      SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(by));
+      GpGraphics* g = Canvas(40, 40);
+      ASSERT_EQ(GdipSetClipRectI(g, 0, 0, 20, 20, CombineModeReplace), Ok);
+      GpPath* path = SquarePath(10);
+      GpRegion* region = nullptr;
+      GdipCreateRegionPath(path, &region);
+      Status status = by == kRect    ? GdipSetClipRect(g, 10, 10, 20, 20, c.mode)
+                      : by == kRectI ? GdipSetClipRectI(g, 10, 10, 20, 20, c.mode)
+                      : by == kPath  ? GdipSetClipPath(g, path, c.mode)
+                                     : GdipSetClipRegion(g, region, c.mode);
+      GdipDeletePath(path);
+      GdipDeleteRegion(region);
+      ASSERT_EQ(status, Ok);
+      std::vector<bool> visible;
+      for (const Point& p : kProbes) {
+        BOOL inside = FALSE;
+        GdipIsVisiblePointI(g, p.X, p.Y, &inside);
+        visible.push_back(inside != FALSE);
+      }
+      EXPECT_EQ(visible, Expected(c)) << "visibility";
+      FillAll(g);
+      std::vector<bool> inked;
+      for (const Point& p : kProbes) inked.push_back(PixelAt(p.X, p.Y) == 0xff000000u);
+      EXPECT_EQ(inked, Expected(c)) << "filled pixels";
+      ReleaseCanvas();
+    }
+  }
+}
+
+TEST_F(RotatedClip, EveryCombineModeJoinsARegionWithAnother) {
+  enum By { kRect, kPath, kRegion };
+  GpGraphics* g = Canvas(40, 40);
+  for (By by : {kRect, kPath, kRegion}) {
+    for (const CombineCase& c : kCombineCases) {
+      SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(by));
+      RectF a{0, 0, 20, 20}, b{10, 10, 20, 20};
+      GpRegion* region = nullptr;
+      ASSERT_EQ(GdipCreateRegionRect(&a, &region), Ok);
+      GpPath* path = SquarePath(10);
+      GpRegion* other = nullptr;
+      GdipCreateRegionRect(&b, &other);
+      Status status = by == kRect   ? GdipCombineRegionRect(region, &b, c.mode)
+                      : by == kPath ? GdipCombineRegionPath(region, path, c.mode)
+                                    : GdipCombineRegionRegion(region, other, c.mode);
+      ASSERT_EQ(status, Ok);
+      std::vector<bool> inside;
+      for (const Point& p : kProbes) {
+        BOOL in = FALSE;
+        GdipIsVisibleRegionPointI(region, p.X, p.Y, g, &in);
+        inside.push_back(in != FALSE);
+      }
+      EXPECT_EQ(inside, Expected(c));
+      GdipDeletePath(path);
+      GdipDeleteRegion(other);
+      GdipDeleteRegion(region);
+    }
+  }
 }
 
 }  // namespace

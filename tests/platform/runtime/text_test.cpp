@@ -62,6 +62,23 @@ TEST(TextFind, IsAByteSearchEvenInsideDoubleByteCharacters) {
   EXPECT_EQ(TextFind(GBK("甲乙丙"), GBK("丙")), 5);
 }
 
+TEST(TextOccurrences, GiveWhatRepeatedFindsGive) {
+  Text text;
+  for (int i = 0; i < 300; ++i) text += i % 5 ? "ab<Td>" : GBK("甲<td><TD>");
+  for (int step : {1, 4}) {
+    const TextSearch search("<td>", true);
+    TextOccurrences occurrences(search, text, step);
+    // Asked for from places that jump ahead, as a cutting routine asks.
+    for (int position = 1; position <= TextLength(text) + 1; position += 37) {
+      const int expected = TextFind(text, "<td>", position, true);
+      ASSERT_EQ(occurrences.AtOrAfter(position), expected) << position << " step " << step;
+      if (expected != -1) position = expected;
+    }
+  }
+  const TextSearch absent("<tr>");
+  EXPECT_EQ(TextOccurrences(absent, text, 1).AtOrAfter(1), -1);
+}
+
 TEST(TextMid, StaysInsideTheText) {
   struct Case {
     int start, length;

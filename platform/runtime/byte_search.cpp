@@ -1,0 +1,413 @@
+#include "platform/runtime/byte_search.h"
+
+#include <string.h>  // memchr, memcmp, memcpy
+
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace runtime {
+
+// Where a scan puts what it finds: the first occurrence alone (no list), or every occurrence,
+// each at least `step` bytes after the one before, until the list is full.
+struct ScanFound {
+  std::size_t* starts = nullptr;
+  std::size_t capacity = 0;
+  std::size_t step = 1;
+  std::size_t count = 0;
+  std::size_t next = 0;  // the first start the list may take
+};
+
+namespace {
+
+using Found = ScanFound;
+
+using Plan = MarkerSearch::Plan;
+
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// How common a byte is in pages, higher for more common: the markup's punctuation and blanks,
+// then letters by their frequency in tags and words (either case: the browser writes upper-case
+// tags), then Chinese text, digits and the rest.
+int Commonness(unsigned char c) {
+  static constexpr char kLettersByFrequency[] = "etaoinsrhldcumfpgwybvkxjqz";
+  if (c == ' ') return 255;
+  if (c == '<' || c == '>' || c == '/' || c == '"' || c == '=') return 240;
+  if (IsAsciiLetter(c)) return 230 - 4 * static_cast<int>(strchr(kLettersByFrequency, FoldAscii(c)) - kLettersByFrequency);
+  if (c == '\r' || c == '\n' || c == '\t' || c == '\'') return 200;
+  if (c >= '0' && c <= '9') return 150;
+  if (c >= 0x80) return 140;
+  if (c < 0x20 || c == 0x7F) return 20;
+  return 120;
+}
+
+bool AnchorHolds(const char* at, unsigned char byte, bool folds) {
+  return (static_cast<unsigned char>(*at) | (folds ? 0x20 : 0)) == byte;
+}
+
+bool MarkerAt(const char* at, const Plan& plan) {
+  if (!plan.fold) return memcmp(at, plan.marker, plan.size) == 0;
+  for (std::size_t i = 0; i < plan.size; ++i)
+    if (FoldAscii(static_cast<unsigned char>(at[i])) != FoldAscii(static_cast<unsigned char>(plan.marker[i])))
+      return false;
+  return true;
+}
+
+bool CandidateHolds(const char* text, std::size_t size, std::size_t start, const Plan& plan) {
+  return start + plan.size <= size && AnchorHolds(text + start + plan.near, plan.near_byte, plan.near_folds) &&
+         AnchorHolds(text + start + plan.far, plan.far_byte, plan.far_folds) && MarkerAt(text + start, plan);
+}
+
+// Whether an occurrence at `start` is taken; true when the scan is to stop there.
+inline bool Take(std::size_t start, Found* found) {
+  if (found == nullptr) return true;
+  found->starts[found->count++] = start;
+  found->next = start + found->step;
+  return found->count == found->capacity;
+}
+
+inline bool Skipped(std::size_t start, const Found* found) { return found != nullptr && start < found->next; }
+
+// A scan looks at candidate starts from `from` on, as far as its loads can reach. It returns
+// the start it stopped at, or kNoMatch with `from` left at the first start not looked at.
+using Scan = std::size_t (*)(const char* text, std::size_t size, std::size_t& from, const Plan& plan, Found* found);
+
+// Without vector compares: memchr finds the near byte where it does not fold.
+std::size_t ScanPortable(const char* text, std::size_t size, std::size_t& from, const Plan& plan, Found* found) {
+  if (plan.near_folds) return kNoMatch;
+  const std::size_t last = size - plan.size;  // the last start a marker fits at
+  while (from <= last) {
+    const void* hit = memchr(text + from + plan.near, plan.near_byte, last - from + 1);
+    if (hit == nullptr) {
+      from = last + 1;
+      return kNoMatch;
+    }
+    const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(hit) - text) - plan.near;
+    from = start + 1;
+    if (!Skipped(start, found) && CandidateHolds(text, size, start, plan) && Take(start, found)) return start;
+  }
+  return kNoMatch;
+}
+
+#if defined(__x86_64__)
+
+// The whole marker compared in one step, when it fits one vector.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline bool Avx512MarkerAt(const char* at, const Plan& plan,
+                                                                                     __mmask64 length_mask) {
+  if (plan.size > 64) return MarkerAt(at, plan);
+  const __m512i bytes = _mm512_or_si512(_mm512_maskz_loadu_epi8(length_mask, at), _mm512_load_si512(plan.case_bits));
+  return _mm512_mask_cmpneq_epi8_mask(length_mask, bytes, _mm512_load_si512(plan.folded)) == 0;
+}
+
+// The two bytes looked for, as vectors.
+struct Avx512Anchors {
+  __m512i near_byte, far_byte, near_case, far_case;
+};
+
+// 128 starts per step with two loads: the far byte's vectors are the near byte's shifted by
+// their distance, taken across neighbouring loads.
+template <bool kFold>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ScanVbmiWith(const char* text, std::size_t size,
+                                                                                std::size_t& from, const Plan& plan,
+                                                                                Found* found) {
+  alignas(64) static constexpr unsigned char kIota[64] = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+  const Avx512Anchors anchors{_mm512_set1_epi8(static_cast<char>(plan.near_byte)),
+                              _mm512_set1_epi8(static_cast<char>(plan.far_byte)),
+                              _mm512_set1_epi8(plan.near_folds ? 0x20 : 0), _mm512_set1_epi8(plan.far_folds ? 0x20 : 0)};
+  const __m512i shift =
+      _mm512_add_epi8(_mm512_load_si512(kIota), _mm512_set1_epi8(static_cast<char>(plan.far - plan.near)));
+  const std::size_t near_offset = plan.near, marker_size = plan.size;
+  std::size_t p = from;
+  if (p + near_offset + 192 > size) return kNoMatch;
+  const char* base = text + near_offset;
+  __m512i here = _mm512_loadu_si512(base + p);
+  for (; p + near_offset + 192 <= size; p += 128) {
+    const __m512i middle = _mm512_loadu_si512(base + p + 64);
+    const __m512i next = _mm512_loadu_si512(base + p + 128);
+    __m512i near_low = here, near_high = middle;
+    __m512i far_low = _mm512_permutex2var_epi8(here, shift, middle);
+    __m512i far_high = _mm512_permutex2var_epi8(middle, shift, next);
+    if constexpr (kFold) {
+      near_low = _mm512_or_si512(near_low, anchors.near_case);
+      near_high = _mm512_or_si512(near_high, anchors.near_case);
+      far_low = _mm512_or_si512(far_low, anchors.far_case);
+      far_high = _mm512_or_si512(far_high, anchors.far_case);
+    }
+    const __mmask64 low = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_low, anchors.near_byte), far_low,
+                                                      anchors.far_byte);
+    const __mmask64 high = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_high, anchors.near_byte),
+                                                       far_high, anchors.far_byte);
+    here = next;
+    if ((low | high) == 0) continue;
+    const __mmask64 length_mask = marker_size >= 64 ? ~0ull : (1ull << marker_size) - 1;
+    for (int half = 0; half < 2; ++half) {
+      for (std::uint64_t starts = half == 0 ? low : high; starts != 0; starts &= starts - 1) {
+        const std::size_t start = p + 64 * half + static_cast<std::size_t>(__builtin_ctzll(starts));
+        if (Skipped(start, found) || start + marker_size > size || !Avx512MarkerAt(text + start, plan, length_mask))
+          continue;
+        if (Take(start, found)) return start;
+      }
+    }
+  }
+  from = p;
+  return kNoMatch;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ScanVbmi(const char* text, std::size_t size,
+                                                                           std::size_t& from, const Plan& plan,
+                                                                           Found* found) {
+  return plan.fold ? ScanVbmiWith<true>(text, size, from, plan, found)
+                   : ScanVbmiWith<false>(text, size, from, plan, found);
+}
+
+template <bool kFold>
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2Matches(const char* at, __m256i byte,
+                                                                         __m256i letter_case) {
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  if constexpr (kFold) bytes = _mm256_or_si256(bytes, letter_case);
+  return _mm256_cmpeq_epi8(bytes, byte);
+}
+
+// 64 starts per step with two loads of 32 bytes for each of the two bytes.
+template <bool kFold>
+__attribute__((target("avx2"))) std::size_t ScanAvx2With(const char* text, std::size_t size, std::size_t& from,
+                                                         const Plan& plan, Found* found) {
+  const __m256i near_byte = _mm256_set1_epi8(static_cast<char>(plan.near_byte));
+  const __m256i far_byte = _mm256_set1_epi8(static_cast<char>(plan.far_byte));
+  const __m256i near_case = _mm256_set1_epi8(plan.near_folds ? 0x20 : 0);
+  const __m256i far_case = _mm256_set1_epi8(plan.far_folds ? 0x20 : 0);
+  std::size_t p = from;
+  for (; p + plan.far + 64 <= size; p += 64) {
+    const char* near = text + p + plan.near;
+    const char* far = text + p + plan.far;
+    const __m256i low = _mm256_and_si256(Avx2Matches<kFold>(near, near_byte, near_case), Avx2Matches<kFold>(far, far_byte, far_case));
+    const __m256i high =
+        _mm256_and_si256(Avx2Matches<kFold>(near + 32, near_byte, near_case), Avx2Matches<kFold>(far + 32, far_byte, far_case));
+    const __m256i any = _mm256_or_si256(low, high);
+    if (_mm256_testz_si256(any, any)) continue;
+    std::uint64_t starts = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+    for (; starts != 0; starts &= starts - 1) {
+      const std::size_t start = p + static_cast<std::size_t>(__builtin_ctzll(starts));
+      if (Skipped(start, found) || start + plan.size > size || !MarkerAt(text + start, plan)) continue;
+      if (Take(start, found)) return start;
+    }
+  }
+  from = p;
+  return kNoMatch;
+}
+
+__attribute__((target("avx2"))) std::size_t ScanAvx2(const char* text, std::size_t size, std::size_t& from,
+                                                     const Plan& plan, Found* found) {
+  return plan.fold ? ScanAvx2With<true>(text, size, from, plan, found)
+                   : ScanAvx2With<false>(text, size, from, plan, found);
+}
+
+// Copies the bytes from `from` on that are not part of a removed pair (a first byte followed
+// by the second), one at a time; `inside_pair` says the byte at `from` ends a pair.
+std::size_t CopyTailWithout(const char* in, std::size_t size, std::size_t from, std::string_view removed,
+                            bool inside_pair, char* out) {
+  char* const start = out;
+  for (std::size_t i = from; i < size; ++i) {
+    if (inside_pair) {
+      inside_pair = false;
+      continue;
+    }
+    if (in[i] == removed[0] && (removed.size() == 1 || (i + 1 < size && in[i + 1] == removed[1]))) {
+      inside_pair = removed.size() == 2;
+      continue;
+    }
+    *out++ = in[i];
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+// 64 bytes per step: the kept ones are compressed into place in one instruction. A pair is
+// found where its first byte stands before its second, across steps too.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) std::size_t CompressVbmi2(const char* in, std::size_t size,
+                                                                                 std::string_view removed,
+                                                                                 char* out) {
+  const bool pair = removed.size() == 2;
+  const __m512i first = _mm512_set1_epi8(removed[0]);
+  const __m512i second = _mm512_set1_epi8(pair ? removed[1] : removed[0]);
+  char* const start = out;
+  std::uint64_t carried = 0;  // bit 0 set: this step's first byte ends a pair begun before it
+  std::size_t i = 0;
+  // One byte past each step is looked at, for a pair that straddles it.
+  for (; i + 64 < size; i += 64) {
+    const __m512i bytes = _mm512_loadu_si512(in + i);
+    std::uint64_t removed_bits = _mm512_cmpeq_epi8_mask(bytes, first);
+    if (pair) {
+      const std::uint64_t seconds = _mm512_cmpeq_epi8_mask(bytes, second) >> 1 |
+                                    static_cast<std::uint64_t>(in[i + 64] == removed[1]) << 63;
+      const std::uint64_t pairs = removed_bits & seconds;
+      removed_bits = pairs | pairs << 1 | carried;
+      carried = pairs >> 63;
+    }
+    const __mmask64 kept = ~removed_bits;
+    // Never past the text's own room: at most i bytes are written before this step.
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, bytes));
+    out += __builtin_popcountll(kept);
+  }
+  out += CopyTailWithout(in, size, i, removed, carried != 0, out);
+  return static_cast<std::size_t>(out - start);
+}
+
+#endif
+
+bool HasVbmi() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+#else
+  return false;
+#endif
+}
+
+bool HasAvx2() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+Scan PickScan(ScanKind widest) {
+#if defined(__x86_64__)
+  if (widest == ScanKind::widest && HasVbmi()) return ScanVbmi;
+  if (widest != ScanKind::portable && HasAvx2()) return ScanAvx2;
+#endif
+  (void)widest;
+  return ScanPortable;
+}
+
+// Eight bytes at a time: a word without the (first) byte is copied whole.
+std::size_t CompressWords(const char* in, std::size_t size, std::string_view removed, char* out) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(removed[0]);
+  char* const start = out;
+  std::size_t i = 0;
+  for (; i + 8 < size; i += 8) {
+    std::uint64_t word;
+    memcpy(&word, in + i, 8);
+    const std::uint64_t x = word ^ pattern;
+    if (((x - kOnes) & ~x & kHighs) == 0) {  // no byte of the word begins a removed sequence
+      memcpy(out, &word, 8);
+      out += 8;
+      continue;
+    }
+    // A pair may run into the next word: copy from here one at a time up to where none can.
+    std::size_t k = i;
+    for (; k < i + 8; ++k) {
+      if (in[k] == removed[0] && (removed.size() == 1 || in[k + 1] == removed[1])) {
+        k += removed.size() - 1;
+        continue;
+      }
+      *out++ = in[k];
+    }
+    i = k - 8;  // k is i + 8, or i + 9 after a pair that ended in the next word
+  }
+  out += CopyTailWithout(in, size, i, removed, false, out);
+  return static_cast<std::size_t>(out - start);
+}
+
+using Compress = std::size_t (*)(const char* in, std::size_t size, std::string_view removed, char* out);
+
+Compress PickCompress(ScanKind widest) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (widest == ScanKind::widest && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2"))
+    return CompressVbmi2;
+#endif
+  (void)widest;
+  return CompressWords;
+}
+
+// Picked at first use, not at start-up: texts are searched during other units' start-up too.
+Scan& ChosenScan() {
+  static Scan scan = PickScan(ScanKind::widest);
+  return scan;
+}
+
+Compress& ChosenCompress() {
+  static Compress compress = PickCompress(ScanKind::widest);
+  return compress;
+}
+
+}  // namespace
+
+MarkerSearch::MarkerSearch(std::string_view marker, bool fold) {
+  plan_.marker = marker.data();
+  plan_.size = marker.size();
+  plan_.fold = fold;
+  if (marker.empty()) return;
+  auto rank = [&](std::size_t i) { return Commonness(static_cast<unsigned char>(marker[i])); };
+  std::size_t first = 0;
+  for (std::size_t i = 1; i < marker.size(); ++i)
+    if (rank(i) < rank(first)) first = i;
+  // The second byte within reach of one vector from the first; a byte equal to the first
+  // says less, since it stands wherever the first stands.
+  std::size_t second = first;
+  int second_rank = 1 << 20;
+  for (std::size_t i = 0; i < marker.size(); ++i) {
+    if (i == first || (i > first ? i - first : first - i) > 63) continue;
+    const int r = rank(i) + (marker[i] == marker[first] ? 100 : 0);
+    if (r < second_rank) second = i, second_rank = r;
+  }
+  plan_.near = first < second ? first : second;
+  plan_.far = first < second ? second : first;
+  const auto near = static_cast<unsigned char>(marker[plan_.near]);
+  const auto far = static_cast<unsigned char>(marker[plan_.far]);
+  plan_.near_folds = fold && IsAsciiLetter(near);
+  plan_.far_folds = fold && IsAsciiLetter(far);
+  plan_.near_byte = plan_.near_folds ? FoldAscii(near) : near;
+  plan_.far_byte = plan_.far_folds ? FoldAscii(far) : far;
+  for (std::size_t i = 0; i < marker.size() && i < 64; ++i) {
+    const auto c = static_cast<unsigned char>(marker[i]);
+    const bool folds = fold && IsAsciiLetter(c);
+    plan_.folded[i] = folds ? FoldAscii(c) : c;
+    plan_.case_bits[i] = folds ? 0x20 : 0;
+  }
+}
+
+std::size_t MarkerSearch::Run(std::string_view text, std::size_t from, ScanFound* found) const {
+  if (plan_.size == 0 || plan_.size > text.size()) return kNoMatch;
+  std::size_t at = from;
+  if (at <= text.size() - plan_.size) {
+    const std::size_t stop = ChosenScan()(text.data(), text.size(), at, plan_, found);
+    if (stop != kNoMatch) return stop;
+  }
+  // The last starts, beyond the reach of the scan's loads.
+  for (; at + plan_.size <= text.size(); ++at)
+    if (!Skipped(at, found) && CandidateHolds(text.data(), text.size(), at, plan_) && Take(at, found)) return at;
+  return kNoMatch;
+}
+
+std::size_t MarkerSearch::FindIn(std::string_view text, std::size_t from) const { return Run(text, from, nullptr); }
+
+std::size_t MarkerSearch::FindBatch(std::string_view text, std::size_t& from, std::size_t step, std::size_t* starts,
+                                    std::size_t capacity) const {
+  ScanFound found{starts, capacity, step < 1 ? 1 : step, 0, from};
+  const std::size_t stop = Run(text, from, &found);
+  from = stop == kNoMatch ? text.size() + 1 : found.next;
+  return found.count;
+}
+
+void UseScans(ScanKind widest) {
+  ChosenScan() = PickScan(widest);
+  ChosenCompress() = PickCompress(widest);
+}
+
+std::size_t CopyWithout(std::string_view text, std::string_view removed, char* out) {
+  return ChosenCompress()(text.data(), text.size(), removed, out);
+}
+
+}  // namespace runtime
