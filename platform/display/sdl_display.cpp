@@ -600,11 +600,10 @@ class SdlDisplay : public Display {
     switch (event.type) {
       case SDL_MOUSEMOTION: {
         // A position in the window's coordinates is one in the window's place of when X sent it,
-        // which a drag has changed since: on X the pointer's screen position is asked instead,
-        // so the positions the window system sees only ever move on with the pointer.
-        POINT p{};
-        if (on_x_) SDL_GetGlobalMouseState(&p.x, &p.y);
-        else p = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
+        // which a drag has changed since: on X the motions come from X's own events
+        // (InjectPointer), in screen coordinates.
+        if (on_x_) break;
+        const POINT p = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
         win32::InjectMouse(win32::MouseAction::move, p.x, p.y);
         break;
       }
@@ -680,6 +679,10 @@ class SdlDisplay : public Display {
     if (pointer.kind == Kind::none) return;
     const int x = pointer.screen_x, y = pointer.screen_y;
     using win32::MouseAction;
+    if (pointer.kind == Kind::motion) {
+      win32::InjectMouse(MouseAction::move, x, y);
+      return;
+    }
     const bool down = pointer.kind == Kind::press;
     if (pointer.button == 1) win32::InjectMouse(down ? MouseAction::down : MouseAction::up, x, y);
     else if (pointer.button == 3) win32::InjectMouse(down ? MouseAction::right_down : MouseAction::right_up, x, y);

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XI2.h>
 
 namespace display::x11 {
 namespace {
@@ -15,6 +16,18 @@ bool OnX(SDL_Window* window, ::Display** display, ::Window* xwindow) {
   *display = info.info.x11.display;
   *xwindow = info.info.x11.window;
   return true;
+}
+
+// XInput's events come as generic events of its extension; their details are gone by the time
+// the program reads them, so for a motion the pointer's place is asked instead.
+bool IsInputMotion(const XGenericEvent& event) {
+  static int input_extension = -1;
+  if (input_extension < 0) {
+    int first_event = 0, first_error = 0;
+    if (!XQueryExtension(event.display, "XInputExtension", &input_extension, &first_event, &first_error))
+      input_extension = 0;
+  }
+  return input_extension > 0 && event.extension == input_extension && event.evtype == XI_Motion;
 }
 
 }  // namespace
@@ -75,6 +88,27 @@ PointerEvent ReadPointer(const SDL_Event& event) {
       pointer.screen_x = raw.xbutton.x_root;
       pointer.screen_y = raw.xbutton.y_root;
       break;
+    case MotionNotify:  // while a button is held
+      pointer.kind = PointerEvent::Kind::motion;
+      pointer.screen_x = raw.xmotion.x_root;
+      pointer.screen_y = raw.xmotion.y_root;
+      break;
+    case EnterNotify:  // the pointer came (or went) where it is without a motion of its own
+    case LeaveNotify:
+      pointer.kind = PointerEvent::Kind::motion;
+      pointer.screen_x = raw.xcrossing.x_root;
+      pointer.screen_y = raw.xcrossing.y_root;
+      break;
+    case GenericEvent: {  // a motion with no button held
+      if (!IsInputMotion(raw.xgeneric)) break;
+      ::Window root = 0, child = 0;
+      int window_x = 0, window_y = 0;
+      unsigned buttons = 0;
+      if (XQueryPointer(raw.xgeneric.display, DefaultRootWindow(raw.xgeneric.display), &root, &child,
+                        &pointer.screen_x, &pointer.screen_y, &window_x, &window_y, &buttons))
+        pointer.kind = PointerEvent::Kind::motion;
+      break;
+    }
     default:
       break;
   }

@@ -19,14 +19,16 @@ void MoveWindow(SDL_Window* window, int x, int y);
 bool WindowManagerRuns(SDL_Window* window);
 
 struct PointerEvent {
-  enum class Kind { none, press, release } kind = Kind::none;
+  enum class Kind { none, motion, press, release } kind = Kind::none;
   unsigned button = 0;  // X's numbering: 1 left, 2 middle, 3 right, 4 and 5 the wheel
   int screen_x = 0;
   int screen_y = 0;
 };
 
-// Raw X events arrive as SDL system events (once enabled); a button event's screen position is
-// the one the server gave it, whatever the window's place was while the event waited.
+// Raw X events arrive as SDL system events (once enabled); a button's or a held drag's screen
+// position is the one the server gave it, whatever the window's place was while the event
+// waited. SDL's own motion events will not do on X: SDL drops a motion that leaves the pointer
+// where it was in the window, which is every step of a drag the window keeps up with.
 void ReceiveRawEvents();
 PointerEvent ReadPointer(const SDL_Event& event);
 

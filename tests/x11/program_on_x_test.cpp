@@ -342,6 +342,21 @@ TEST_P(ProgramOnXUnderAWindowManager, ADragByTheTitleMovesTheWindowExactlyAsFarA
   moved = x_.Describe(main_.id);
   EXPECT_EQ(moved.x, 150);
   EXPECT_EQ(moved.y, 100);
+
+  // A hand drags slowly: the window keeps up with each step, so the pointer stays where it was
+  // in the window throughout.
+  x_.MoveMouse(X(510), Y(50));
+  x_.Button(true);
+  for (int step = 1; step <= 5; ++step) {
+    x_.MoveMouse(X(510) + 20 * step, Y(50) + 10 * step);
+    EXPECT_TRUE(WaitUntil([&] {
+      moved = x_.Describe(main_.id);
+      return moved.x == 150 + 20 * step && moved.y == 100 + 10 * step;
+    })) << "step " << step << ": the window is at " << moved.x << "," << moved.y;
+  }
+  x_.Button(false);
+  main_ = x_.Describe(main_.id);
+  EXPECT_TRUE(CloseEndsTheProgram());
 }
 
 // The frame is not resizable: the window manager is told so. A size given from outside all
