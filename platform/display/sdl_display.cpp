@@ -251,6 +251,7 @@ class SdlDisplay : public Display {
   void WindowActivated(HWND hwnd) override {
     Entry* entry = Find(hwnd);
     if (!entry) return;
+    x11::WatchStacking(entry->sdl);
     SDL_RaiseWindow(entry->sdl);
     RaiseOwned(hwnd);
     // Raising takes the keyboard along; it belongs to the activated window, not to what it owns.
@@ -523,6 +524,17 @@ class SdlDisplay : public Display {
     }
   }
 
+  // A window manager raises a window it was asked to raise late, over the popups that the
+  // program raised above it meanwhile: they are raised again.
+  void KeepPopupsAbove(const SDL_Event& event) {
+    for (auto& [hwnd, entry] : windows_) {
+      win32::Window* window = win32::FindWindowRecord(hwnd);
+      if (!entry.popup || !window || !(window->style & WS_VISIBLE)) continue;
+      Entry* owner = Find(window->owner);
+      if (owner && x11::RestacksWindow(event, owner->sdl)) x11::Raise(entry.sdl);
+    }
+  }
+
   static void ApplyShape(const win32::Window& window, Entry& entry, int w, int h) {
     SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!mask) return;
@@ -640,6 +652,7 @@ class SdlDisplay : public Display {
         break;
       case SDL_SYSWMEVENT:
         InjectPointer(x11::ReadPointer(event));
+        KeepPopupsAbove(event);
         break;
       default:
         break;

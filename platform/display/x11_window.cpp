@@ -73,6 +73,45 @@ bool WindowManagerRuns(SDL_Window* window) {
   return (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
+void WatchStacking(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!OnX(window, &display, &xwindow)) return;
+  const ::Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, root, &attributes)) return;
+  XSelectInput(display, root, attributes.your_event_mask | SubstructureNotifyMask);
+  XFlush(display);
+}
+
+bool RestacksWindow(const SDL_Event& event, SDL_Window* owner) {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& raw = event.syswm.msg->msg.x11.event;
+  if (raw.type != ConfigureNotify || raw.xconfigure.event == raw.xconfigure.window) return false;
+  ::Display* display = nullptr;
+  ::Window top = 0;
+  if (!OnX(owner, &display, &top) || display != raw.xconfigure.display) return false;
+  // The owner's window on the root: the manager's frame around it, or the window itself.
+  for (;;) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, top, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  return raw.xconfigure.window == top;
+}
+
+void Raise(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!OnX(window, &display, &xwindow)) return;
+  XRaiseWindow(display, xwindow);
+  XFlush(display);
+}
+
 void ReceiveRawEvents() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
 
 PointerEvent ReadPointer(const SDL_Event& event) {

@@ -18,6 +18,17 @@ void MoveWindow(SDL_Window* window, int x, int y);
 // Someone has taken the window-manager role on the window's screen.
 bool WindowManagerRuns(SDL_Window* window);
 
+// X reports the restacking of top-level windows too (asked again each time: SDL may select
+// other events on the root window over it).
+void WatchStacking(SDL_Window* window);
+
+// The event tells that the window manager's frame of `owner` (or `owner` itself, where there
+// is no manager) changed its place in the stacking order.
+bool RestacksWindow(const SDL_Event& event, SDL_Window* owner);
+
+// Raises the window to the top without activating it (SDL's raise hands it the keyboard too).
+void Raise(SDL_Window* window);
+
 struct PointerEvent {
   enum class Kind { none, motion, press, release } kind = Kind::none;
   unsigned button = 0;  // X's numbering: 1 left, 2 middle, 3 right, 4 and 5 the wheel
