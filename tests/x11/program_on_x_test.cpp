@@ -359,6 +359,20 @@ TEST_P(ProgramOnXUnderAWindowManager, ADragByTheTitleMovesTheWindowExactlyAsFarA
   EXPECT_TRUE(CloseEndsTheProgram());
 }
 
+// A manager raises a window it is asked to raise when it gets to the request, after the
+// program has raised the chooser over it: the chooser ends above its owner all the same.
+TEST_P(ProgramOnXUnderAWindowManager, TheChooserStaysAboveItsOwnerRaisedLate) {
+  if (Manager() == "openbox") GTEST_SKIP() << "openbox raises no window at another client's request";
+  ASSERT_TRUE(shows_headless_picture_);
+  x_.Click(SkinButton().x, SkinButton().y);
+  XWindow chooser;
+  ASSERT_TRUE(WaitUntil([&] { return (chooser = x_.ViewableOfSize(218, 173)).viewable; }));
+  ASSERT_TRUE(x_.RaiseAndAwaitRestack(main_.id)) << "the main window is never raised";
+  EXPECT_TRUE(WaitUntil([&] { return x_.StackedAbove(chooser.id, x_.TopLevelOf(main_.id)); }))
+      << "the chooser stays below its owner";
+  EXPECT_TRUE(ScreenShows(chooser.x + 6 + 33, chooser.y + 33 + 21, kSkin1)) << "the chooser is not seen on top";
+}
+
 // The frame is not resizable: the window manager is told so. A size given from outside all
 // the same is followed as the window system allows (not below the frame's layout size).
 TEST_P(ProgramOnXUnderAWindowManager, TheFixedFrameSaysItsSizeAndAnOutsideResizeEndsAsTheFrameAllows) {

@@ -186,6 +186,47 @@ class XServer {
     XSync(display_, False);
   }
 
+  // Raises the window from outside the program and waits until X reports it restacked (its
+  // manager's frame, where a manager keeps it): a manager raises it when it gets to the request.
+  bool RaiseAndAwaitRestack(Window id) {
+    const Window top = TopLevelOf(id);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, root(), &attributes);
+    XSelectInput(display_, root(), attributes.your_event_mask | SubstructureNotifyMask);
+    XSync(display_, False);
+    XRaiseWindow(display_, id);
+    XSync(display_, False);
+    const bool restacked = WaitUntil([&] {
+      XEvent event;
+      while (XCheckTypedWindowEvent(display_, root(), ConfigureNotify, &event))
+        if (event.xconfigure.window == top) return true;
+      return false;
+    });
+    XSelectInput(display_, root(), attributes.your_event_mask);
+    return restacked;
+  }
+
+  // The window on the root that holds the window: its manager's frame, or the window itself.
+  Window TopLevelOf(Window id) {
+    for (;;) {
+      Window root_return = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display_, id, &root_return, &parent, &children, &count)) return id;
+      if (children != nullptr) XFree(children);
+      if (parent == root_return || parent == 0) return id;
+      id = parent;
+    }
+  }
+
+  // `upper` is above `lower` in the stacking order of the root's windows.
+  bool StackedAbove(Window upper, Window lower) {
+    const std::vector<XWindow> order = TopWindows();  // bottom first
+    auto at = [&](Window id) {
+      return std::find_if(order.begin(), order.end(), [&](const XWindow& w) { return w.id == id; });
+    };
+    return at(upper) != order.end() && at(lower) != order.end() && at(upper) > at(lower);
+  }
+
   // Resizes the window from outside the program, as `xdotool windowsize` does.
   void Resize(Window id, int width, int height) {
     XResizeWindow(display_, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
