@@ -58,11 +58,16 @@ void HeadlessDisplay::WindowMoved(HWND hwnd, const RECT& screen_rect) {
   if (it != shown_.end()) it->second.rect = screen_rect;
 }
 
+void HeadlessDisplay::WindowStateChanged(HWND hwnd, ShowState state) {
+  auto it = shown_.find(hwnd);
+  if (it != shown_.end()) it->second.minimized = state == ShowState::minimized;
+}
+
 bool HeadlessDisplay::ShownWindow(HWND hwnd, RECT* screen_rect, bool* visible) const {
   auto it = shown_.find(hwnd);
   if (it == shown_.end()) return false;
   if (screen_rect) *screen_rect = it->second.rect;
-  if (visible) *visible = it->second.visible;
+  if (visible) *visible = it->second.visible && !it->second.minimized;
   return true;
 }
 

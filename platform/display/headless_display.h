@@ -20,12 +20,14 @@ class HeadlessDisplay : public Display {
   void WindowDestroyed(HWND hwnd) override { shown_.erase(hwnd); }
   void WindowShown(HWND hwnd, bool visible) override;
   void WindowMoved(HWND hwnd, const RECT& screen_rect) override;
+  void WindowStateChanged(HWND hwnd, ShowState state) override;
   bool ShownWindow(HWND hwnd, RECT* screen_rect, bool* visible) const override;
 
  private:
   struct Shown {
     RECT rect{};
     bool visible = false;
+    bool minimized = false;  // a minimized window is not shown, as on a real screen
   };
   int width_;
   int height_;

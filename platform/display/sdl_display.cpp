@@ -3,15 +3,18 @@
 #include <SDL_shape.h>
 #include <poll.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/headless_display.h"
 #include "platform/display/sdl_connection.h"
+#include "platform/display/x11_window.h"
 #include "platform/win32/input.h"
 #include "platform/win32/surface.h"
 #include "platform/win32/window_tree.h"
@@ -46,6 +49,47 @@ UINT VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
+// Changes the program asked X for lately. X tells of every change late, of a change the
+// program made the same way as of one the window manager made, and not always in the order
+// they were made (SDL gives some notices the place a window has when it reads them): a notice
+// that matches one of these is the program's own, however late it comes.
+template <class T>
+class OwnRequests {
+ public:
+  void Add(const T& value) {
+    if (recent_.size() == kKept) recent_.pop_front();
+    recent_.push_back(value);
+  }
+  bool Contains(const T& value) const { return std::find(recent_.begin(), recent_.end(), value) != recent_.end(); }
+  // For notices that come in the order of the requests (focus): requests before the one
+  // reported will not be reported any more.
+  bool TakeInOrder(const T& value) {
+    auto it = std::find(recent_.rbegin(), recent_.rend(), value);
+    if (it == recent_.rend()) return false;
+    recent_.erase(recent_.begin(), std::prev(it.base()));
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  std::deque<T> recent_;
+};
+
+struct Pair {
+  int x = 0, y = 0;
+  bool operator==(const Pair& other) const { return x == other.x && y == other.y; }
+};
+
+// A window another one owns (the skin chooser, a message box) is a popup of its owner: to X a
+// popup menu, which no window manager frames, places or lists.
+bool IsPopup(const win32::Window& window) { return window.owner != nullptr; }
+
+Uint32 CreationFlags(const win32::Window& window) {
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+  if (IsPopup(window)) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+  return flags;
+}
+
 class SdlDisplay : public Display {
  public:
   ~SdlDisplay() override {
@@ -61,13 +105,32 @@ class SdlDisplay : public Display {
     // A click that activates a window is a click on it: SDL would otherwise drop a press that
     // it reads within a few milliseconds of the window gaining focus, as a busy program does.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // X's own grab from press to release already keeps the pointer on the pressed window; SDL's
-    // extra grab goes to the window with the keyboard, which may be another (an open popup).
+    // The window system keeps the mouse itself (SetCapture). SDL's own capture grabs the pointer
+    // for the pressed window until it reads the release, and X then reports a quick next click
+    // to that window, wherever it lands.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // A query utility left open must not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    const char* x_display = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const bool x_named = x_display != nullptr && *x_display != '\0';
+    // Without a Wayland compositor to talk to, its probe only prints its own complaint.
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
+      if (!x_named) {
+        if (why_not) *why_not = "DISPLAY is not set";
+        return false;
+      }
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+    const std::string unreachable =
+        x_named ? "the X display \"" + std::string(x_display) + "\" could not be opened"
+        : wayland != nullptr && *wayland != '\0'
+            ? "the Wayland display \"" + std::string(wayland) + "\" could not be opened"
+            : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      if (why_not) *why_not = std::string("SDL video could not start: ") + SDL_GetError();
+      if (why_not)
+        *why_not = SDL_getenv("SDL_VIDEODRIVER") ? std::string("SDL video could not start: ") + SDL_GetError()
+                                                 : unreachable;
       return false;
     }
     // Without a screen SDL falls back to drivers that show nothing; only take them when asked for.
@@ -75,10 +138,12 @@ class SdlDisplay : public Display {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
         (asked == nullptr || std::string(asked) != driver)) {
-      if (why_not) *why_not = "no screen to show windows on (DISPLAY and WAYLAND_DISPLAY are not set or not reachable)";
+      if (why_not) *why_not = unreachable;
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
+    on_x_ = driver != nullptr && std::string(driver) == "x11";
+    if (on_x_) x11::ReceiveRawEvents();
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
       width_ = mode.w;
@@ -111,12 +176,22 @@ class SdlDisplay : public Display {
     win32::Window* window = win32::FindWindowRecord(hwnd);
     if (!window) return;
     if (!visible) {
-      if (entry) SDL_HideWindow(entry->sdl);
+      if (!entry) return;
+      entry->unmapped_as_minimized = false;
+      SDL_HideWindow(entry->sdl);
       return;
+    }
+    // A window given an owner while it was hidden is mapped as the popup it now is.
+    if (entry && entry->popup != IsPopup(*window) && !(SDL_GetWindowFlags(entry->sdl) & SDL_WINDOW_SHOWN)) {
+      SDL_DestroyWindow(entry->sdl);
+      windows_.erase(hwnd);
+      entry = nullptr;
     }
     if (!entry && !(entry = Make(hwnd, *window))) return;
     Place(*window, *entry);
-    SDL_ShowWindow(entry->sdl);
+    Map(*entry);
+    // A window hidden while minimized comes back minimized.
+    if (window->show_mode == win32::ShowMode::minimized) ShowOnX(*entry, true);
     entry->dirty = true;
   }
 
@@ -163,8 +238,7 @@ class SdlDisplay : public Display {
   void WindowStateChanged(HWND hwnd, ShowState state) override {
     Entry* entry = Find(hwnd);
     if (!entry) return;
-    if (state == ShowState::minimized) SDL_MinimizeWindow(entry->sdl);
-    else SDL_RestoreWindow(entry->sdl);
+    ShowOnX(*entry, state == ShowState::minimized);
     entry->dirty = true;
   }
 
@@ -177,15 +251,12 @@ class SdlDisplay : public Display {
   void WindowActivated(HWND hwnd) override {
     Entry* entry = Find(hwnd);
     if (!entry) return;
+    x11::WatchStacking(entry->sdl);
     SDL_RaiseWindow(entry->sdl);
-    const std::vector<HWND>& order = win32::TopLevelOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      win32::Window* window = win32::FindWindowRecord(*it);
-      Entry* owned = Find(*it);
-      if (window && owned && window->owner == hwnd && (window->style & WS_VISIBLE)) SDL_RaiseWindow(owned->sdl);
-    }
+    RaiseOwned(hwnd);
     // Raising takes the keyboard along; it belongs to the activated window, not to what it owns.
     SDL_SetWindowInputFocus(entry->sdl);
+    own_focus_.Add(hwnd);
   }
 
   void PixelsChanged(HWND hwnd, const RECT&) override {
@@ -276,7 +347,20 @@ class SdlDisplay : public Display {
     bool dirty = true;
     bool shaped = false;       // made as a shapeable window (the window had a region)
     bool shape_stale = true;   // the window's region (or its size) changed since the last shape
-    bool moved_by_system = false;  // the window manager reported a move since the last poll
+    bool popup = false;        // made as a popup menu
+    bool fixed_size = true;    // the window system gives it no sizing border
+    Pair asked_place{-1000000, -1000000};  // where the program last put it on X, or X said it is
+    Pair asked_size;
+    Pair held_size;            // the size its hints to the window manager hold
+    OwnRequests<Pair> own_places;
+    OwnRequests<Pair> own_sizes;
+    std::optional<Pair> moved_by_system;  // the latest place and size a window manager gave it
+    std::optional<Pair> sized_by_system;
+    // Without a window manager nobody iconifies a window: the display unmaps it itself.
+    bool unmapped_as_minimized = false;
+    bool minimize_in_flight = false;  // asked of the window manager, not yet reported done
+    bool restore_in_flight = false;
+    int own_shows = 0;                // shows of the program's whose notices are still to come
   };
 
   // Handles what SDL has queued; false when there was nothing.
@@ -299,19 +383,20 @@ class SdlDisplay : public Display {
     const std::string title = codepage::GbkToUtf8(window.text);
     int w = std::max(1, win32::ClientWidth(window)), h = std::max(1, win32::ClientHeight(window));
     const bool wants_shape = window.window_region && shapes_work_;
+    const Uint32 flags = CreationFlags(window);
     SDL_Window* sdl = nullptr;
     if (wants_shape) {
-      sdl = SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+      sdl = SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), flags);
       shapes_work_ = sdl != nullptr;
     }
-    if (!sdl)
-      sdl = SDL_CreateWindow(title.c_str(), window.rect.left, window.rect.top, w, h,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!sdl) sdl = SDL_CreateWindow(title.c_str(), window.rect.left, window.rect.top, w, h, flags);
     if (!sdl) return nullptr;
     Entry& entry = windows_[hwnd];
     entry.sdl = sdl;
     entry.shaped = wants_shape && shapes_work_;
+    entry.popup = IsPopup(window);
+    entry.fixed_size = !(window.style & WS_THICKFRAME);
+    entry.asked_size = Pair{w, h};
     Place(window, entry);
     return &entry;
   }
@@ -327,21 +412,127 @@ class SdlDisplay : public Display {
 
   // Brings the SDL window to where and how the window system has it: size, shape, then the
   // position last, since resizing a shaped window parks it off screen until it is placed.
+  // Each is asked of X only when it differs from what was asked last, so a notice that merely
+  // reports an older request never makes the program repeat or undo anything.
   void Place(const win32::Window& window, Entry& entry) {
-    const int w = std::max(1, win32::ClientWidth(window)), h = std::max(1, win32::ClientHeight(window));
-    int shown_w = 0, shown_h = 0;
-    SDL_GetWindowSize(entry.sdl, &shown_w, &shown_h);
-    if (shown_w != w || shown_h != h) {
-      SDL_SetWindowSize(entry.sdl, w, h);
+    const Pair size{std::max(1, win32::ClientWidth(window)), std::max(1, win32::ClientHeight(window))};
+    bool parked = false;
+    if (!(entry.asked_size == size)) {
+      if (entry.shaped) {
+        // SDL parks a resized shaped window off screen and brings it back to where it thinks
+        // it was once it is shaped: both moves are the display's own, and it is placed anew.
+        Pair shown;
+        SDL_GetWindowPosition(entry.sdl, &shown.x, &shown.y);
+        entry.own_places.Add(Pair{-1000, -1000});
+        entry.own_places.Add(shown);
+        parked = true;
+      }
+      SDL_SetWindowSize(entry.sdl, size.x, size.y);
+      entry.asked_size = size;
+      entry.own_sizes.Add(size);
       entry.shape_stale = true;
     }
+    if (!(entry.held_size == size)) HoldSize(entry, size);
     if (entry.shaped && entry.shape_stale) {
-      ApplyShape(window, entry, w, h);
+      ApplyShape(window, entry, size.x, size.y);
       entry.shape_stale = false;
     }
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(entry.sdl, &x, &y);
-    if (x != window.rect.left || y != window.rect.top) SDL_SetWindowPosition(entry.sdl, window.rect.left, window.rect.top);
+    const Pair place{window.rect.left, window.rect.top};
+    if (parked || !(entry.asked_place == place)) {
+      SDL_SetWindowPosition(entry.sdl, place.x, place.y);
+      x11::MoveWindow(entry.sdl, place.x, place.y);
+      entry.asked_place = place;
+      entry.own_places.Add(place);
+    }
+  }
+
+  static void HoldSize(Entry& entry, const Pair& size) {
+    x11::HoldPlaceAndSize(entry.sdl, entry.fixed_size, size.x, size.y);
+    entry.held_size = size;
+  }
+
+  // SDL reports the program's own show at once, in the queue of X's notices.
+  static void Map(Entry& entry) {
+    if (!(SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_SHOWN)) ++entry.own_shows;
+    SDL_ShowWindow(entry.sdl);
+  }
+
+  // What X shows of the window: iconified (by the window manager, or unmapped by the display
+  // where there is none) or not.
+  static bool MinimizedOnX(const Entry& entry) {
+    return entry.unmapped_as_minimized || (SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+
+  // Asks X for the window system's state of the window, unless X has it or it is asked already.
+  void ShowOnX(Entry& entry, bool minimized) {
+    if (minimized) {
+      if (MinimizedOnX(entry) || entry.minimize_in_flight) return;
+      if (x11::WindowManagerRuns(entry.sdl)) {
+        entry.minimize_in_flight = true;
+        SDL_MinimizeWindow(entry.sdl);
+      } else {
+        entry.unmapped_as_minimized = true;
+        SDL_HideWindow(entry.sdl);
+      }
+      return;
+    }
+    if (entry.unmapped_as_minimized) {
+      entry.unmapped_as_minimized = false;
+      Map(entry);
+    } else if (SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_MINIMIZED) {
+      entry.restore_in_flight = true;
+      SDL_RestoreWindow(entry.sdl);
+    }
+    // A minimize still in flight is undone when its notice comes back (NoticeState).
+  }
+
+  // X reports the window iconified (`minimized`) or mapped again. A notice of the program's own
+  // request agrees with the window system, or is overtaken by a later request, which is then
+  // asked again; any other is the window manager's (or another client's) doing, and the
+  // window system follows it.
+  void NoticeState(HWND hwnd, bool minimized) {
+    Entry* entry = Find(hwnd);
+    win32::Window* window = win32::FindWindowRecord(hwnd);
+    if (!entry || !window) return;
+    bool& in_flight = minimized ? entry->minimize_in_flight : entry->restore_in_flight;
+    const bool own = in_flight;
+    in_flight = false;
+    if (!minimized) entry->unmapped_as_minimized = false;
+    const bool system_minimized = window->show_mode == win32::ShowMode::minimized;
+    if (system_minimized == minimized || !(window->style & WS_VISIBLE)) return;
+    if (own) {
+      ShowOnX(*entry, system_minimized);
+      return;
+    }
+    ShowWindow(hwnd, minimized ? SW_SHOWMINNOACTIVE : SW_RESTORE);
+    if (Entry* still = Find(hwnd)) still->dirty = true;
+  }
+
+  void NoticeFocus(HWND hwnd) {
+    if (!hwnd || own_focus_.TakeInOrder(hwnd) || GetActiveWindow() == hwnd) return;
+    win32::Window* window = win32::FindWindowRecord(hwnd);
+    if (window && (window->style & WS_VISIBLE) && window->show_mode != win32::ShowMode::minimized)
+      SetActiveWindow(hwnd);
+  }
+
+  void RaiseOwned(HWND owner) {
+    const std::vector<HWND>& order = win32::TopLevelOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      win32::Window* window = win32::FindWindowRecord(*it);
+      Entry* owned = Find(*it);
+      if (window && owned && window->owner == owner && (window->style & WS_VISIBLE)) SDL_RaiseWindow(owned->sdl);
+    }
+  }
+
+  // A window manager raises a window it was asked to raise late, over the popups that the
+  // program raised above it meanwhile: they are raised again.
+  void KeepPopupsAbove(const SDL_Event& event) {
+    for (auto& [hwnd, entry] : windows_) {
+      win32::Window* window = win32::FindWindowRecord(hwnd);
+      if (!entry.popup || !window || !(window->style & WS_VISIBLE)) continue;
+      Entry* owner = Find(window->owner);
+      if (owner && x11::RestacksWindow(event, owner->sdl)) x11::Raise(entry.sdl);
+    }
   }
 
   static void ApplyShape(const win32::Window& window, Entry& entry, int w, int h) {
@@ -364,23 +555,35 @@ class SdlDisplay : public Display {
     SDL_FreeSurface(mask);
   }
 
-  // A window the window manager moved (or placed on mapping) is where it now is: the window
-  // system takes that position, so hit-testing and screen coordinates match what is seen.
+  // A window the window manager moved or resized (or placed on mapping) is where and as large
+  // as it now is: the window system takes that, with its own messages, so hit-testing and
+  // screen coordinates match what is seen. What the window system then settles on (a window
+  // may refuse a size) is asked of X in turn.
   void FollowSystemMoves() {
-    std::vector<HWND> moved;
-    for (auto& [hwnd, entry] : windows_) {
-      if (!entry.moved_by_system) continue;
-      entry.moved_by_system = false;
-      if (SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_SHOWN) moved.push_back(hwnd);
-    }
-    for (HWND hwnd : moved) {
+    std::vector<HWND> changed;
+    for (auto& [hwnd, entry] : windows_)
+      if (entry.moved_by_system || entry.sized_by_system) changed.push_back(hwnd);
+    for (HWND hwnd : changed) {
       Entry* entry = Find(hwnd);
       win32::Window* window = win32::FindWindowRecord(hwnd);
       if (!entry || !window) continue;
-      int x = 0, y = 0;
-      SDL_GetWindowPosition(entry->sdl, &x, &y);
-      if (x == window->rect.left && y == window->rect.top) continue;
-      SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+      Pair place{window->rect.left, window->rect.top};
+      Pair size{win32::ClientWidth(*window), win32::ClientHeight(*window)};
+      if (entry->moved_by_system) place = *entry->moved_by_system, entry->asked_place = place;
+      else flags |= SWP_NOMOVE;
+      // SDL keeps a shaped window's mask at the size it last set itself: asking again, for
+      // the size the window system settles on, resizes the mask too.
+      if (entry->sized_by_system) size = *entry->sized_by_system, entry->asked_size = Pair{};
+      else flags |= SWP_NOSIZE;
+      entry->moved_by_system.reset();
+      entry->sized_by_system.reset();
+      SetWindowPos(hwnd, nullptr, place.x, place.y, size.x, size.y, flags);
+      if ((entry = Find(hwnd)) && (window = win32::FindWindowRecord(hwnd))) {
+        if (!(flags & SWP_NOSIZE)) entry->shape_stale = true;
+        Place(*window, *entry);
+        entry->dirty = true;
+      }
     }
   }
 
@@ -408,12 +611,17 @@ class SdlDisplay : public Display {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_MOUSEMOTION: {
-        POINT p = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
+        // A position in the window's coordinates is one in the window's place of when X sent it,
+        // which a drag has changed since: on X the motions come from X's own events
+        // (InjectPointer), in screen coordinates.
+        if (on_x_) break;
+        const POINT p = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
         win32::InjectMouse(win32::MouseAction::move, p.x, p.y);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        if (on_x_) break;  // X's own button events carry their screen position (InjectPointer)
         POINT p = ScreenPoint(event.button.windowID, event.button.x, event.button.y);
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
         if (event.button.button == SDL_BUTTON_LEFT)
@@ -423,6 +631,7 @@ class SdlDisplay : public Display {
         break;
       }
       case SDL_MOUSEWHEEL: {
+        if (on_x_) break;
         int gx = 0, gy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         win32::InjectWheel(gx, gy, event.wheel.y * WHEEL_DELTA);
@@ -439,21 +648,65 @@ class SdlDisplay : public Display {
         PostQuitMessage(0);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          if (HWND hwnd = WindowOf(event.window.windowID)) win32::InjectClose(hwnd);
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          if (Entry* entry = Find(WindowOf(event.window.windowID))) entry->dirty = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
-          if (Entry* entry = Find(WindowOf(event.window.windowID))) entry->moved_by_system = true;
-        }
+        NoticeWindowEvent(event.window);
+        break;
+      case SDL_SYSWMEVENT:
+        InjectPointer(x11::ReadPointer(event));
+        KeepPopupsAbove(event);
         break;
       default:
         break;
     }
   }
 
+  void NoticeWindowEvent(const SDL_WindowEvent& notice) {
+    HWND hwnd = WindowOf(notice.windowID);
+    Entry* entry = Find(hwnd);
+    if (!entry) return;
+    const Pair reported{notice.data1, notice.data2};
+    switch (notice.event) {
+      case SDL_WINDOWEVENT_CLOSE: win32::InjectClose(hwnd); break;
+      case SDL_WINDOWEVENT_EXPOSED: entry->dirty = true; break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (!entry->own_places.Contains(reported)) entry->moved_by_system = reported;
+        break;
+      case SDL_WINDOWEVENT_RESIZED:
+        if (!entry->own_sizes.Contains(reported)) entry->sized_by_system = reported;
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED: NoticeState(hwnd, true); break;
+      case SDL_WINDOWEVENT_SHOWN:
+        if (entry->own_shows > 0) {
+          --entry->own_shows;
+          break;
+        }
+        NoticeState(hwnd, false);  // mapped by someone else: a restore
+        break;
+      case SDL_WINDOWEVENT_RESTORED: NoticeState(hwnd, false); break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: NoticeFocus(hwnd); break;
+      default: break;
+    }
+  }
+
+  void InjectPointer(const x11::PointerEvent& pointer) {
+    using Kind = x11::PointerEvent::Kind;
+    if (pointer.kind == Kind::none) return;
+    const int x = pointer.screen_x, y = pointer.screen_y;
+    using win32::MouseAction;
+    if (pointer.kind == Kind::motion) {
+      win32::InjectMouse(MouseAction::move, x, y);
+      return;
+    }
+    const bool down = pointer.kind == Kind::press;
+    if (pointer.button == 1) win32::InjectMouse(down ? MouseAction::down : MouseAction::up, x, y);
+    else if (pointer.button == 3) win32::InjectMouse(down ? MouseAction::right_down : MouseAction::right_up, x, y);
+    else if ((pointer.button == 4 || pointer.button == 5) && down)  // the wheel, one notch a press
+      win32::InjectWheel(x, y, pointer.button == 4 ? WHEEL_DELTA : -WHEEL_DELTA);
+  }
+
+  bool on_x_ = false;
   int width_ = 1024;
   int height_ = 768;
+  OwnRequests<HWND> own_focus_;
   std::map<HWND, Entry> windows_;
   std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
 };

@@ -44,7 +44,7 @@ struct Seen {
 enum class Kind { headless, sdl };
 
 struct Step {
-  enum { show, hide, move, round_region } what;
+  enum { show, hide, move, round_region, minimize, restore } what;
   RECT rect{};
 };
 
@@ -125,6 +125,13 @@ TEST_P(DisplayContract, AWindowEndsWhereAndAsTheWindowSystemHasItWhateverTheOrde
       {"shown, hidden, moved, shown", {70, 80, 170, 140}, true,
        {{Step::hide}, {Step::move, {90, 400, 190, 460}}, {Step::show}}, true, {90, 400, 190, 460}, false},
       {"hidden after the show", {70, 80, 170, 140}, true, {{Step::hide}}, false, {70, 80, 170, 140}, false},
+      {"minimized", {70, 80, 170, 140}, true, {{Step::minimize}}, false, {70, 80, 170, 140}, false},
+      {"minimized and restored", {70, 80, 170, 140}, true,
+       {{Step::minimize}, {Step::restore}}, true, {70, 80, 170, 140}, false},
+      {"minimized, hidden, shown", {70, 80, 170, 140}, true,
+       {{Step::minimize}, {Step::hide}, {Step::show}}, false, {70, 80, 170, 140}, false},
+      {"minimized, moved, restored", {70, 80, 170, 140}, true,
+       {{Step::minimize}, {Step::move, {300, 200, 400, 260}}, {Step::restore}}, true, {300, 200, 400, 260}, false},
   };
   int number = 0;
   for (const ContractCase& c : cases) {
@@ -136,6 +143,8 @@ TEST_P(DisplayContract, AWindowEndsWhereAndAsTheWindowSystemHasItWhateverTheOrde
       if (step.what == Step::show) ShowWindow(hwnd, SW_SHOW);
       if (step.what == Step::hide) ShowWindow(hwnd, SW_HIDE);
       if (step.what == Step::move) MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      if (step.what == Step::minimize) ShowWindow(hwnd, SW_MINIMIZE);
+      if (step.what == Step::restore) ShowWindow(hwnd, SW_RESTORE);
       if (step.what == Step::round_region) SetWindowRgn(hwnd, CreateRoundRectRgn(0, 0, 101, 61, 30, 30), TRUE);
     }
     const bool settled = Settles(hwnd, title, [&](const Seen& seen) {
@@ -217,10 +226,33 @@ TEST_P(WindowManagerMoves, AMoveTheWindowManagerMakesIsFollowedAndInputLandsWher
   DestroyWindow(hwnd);
 }
 
+// Without a window manager nobody iconifies a window: the display takes it off the screen
+// itself, and the program's restore brings it back, taking clicks again.
+class ProgramMinimizes : public DisplayContract {};
+
+TEST_P(ProgramMinimizes, AWindowMinimizedAndRestoredWithoutAWindowManagerTakesClicksAgain) {
+  HWND hwnd = Window("minimized", RECT{100, 100, 260, 200}, true);
+  ASSERT_TRUE(Settles(hwnd, "minimized", [](const Seen& seen) { return seen.visible && seen.centre_painted; }));
+  ShowWindow(hwnd, SW_MINIMIZE);
+  ASSERT_TRUE(Settles(hwnd, "minimized", [](const Seen& seen) { return !seen.visible; })) << "it stays on the screen";
+  ShowWindow(hwnd, SW_RESTORE);
+  ASSERT_TRUE(Settles(hwnd, "minimized", [](const Seen& seen) { return seen.visible && seen.centre_painted; }));
+  display_test::LastPress() = POINT{-1, -1};
+  x_.Click(100 + 30, 100 + 20);
+  ASSERT_TRUE(WaitUntil([&] {
+    win32::RunMessagesFor(20);
+    return display_test::LastPress().x >= 0;
+  })) << "the restored window takes no click";
+  EXPECT_EQ(display_test::LastPress().x, 30);
+  EXPECT_EQ(display_test::LastPress().y, 20);
+  DestroyWindow(hwnd);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDisplays, DisplayContract, ::testing::Values(Kind::headless, Kind::sdl),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                            return info.param == Kind::headless ? "Headless" : "Sdl";
                          });
 INSTANTIATE_TEST_SUITE_P(OnX, WindowManagerMoves, ::testing::Values(Kind::sdl));
+INSTANTIATE_TEST_SUITE_P(OnX, ProgramMinimizes, ::testing::Values(Kind::sdl));
 
 }  // namespace

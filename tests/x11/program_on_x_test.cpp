@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/near_colour.h"
 #include "../support/png_probe.h"
 #include "../support/program_session.h"
 #include "x_server.h"
@@ -90,8 +92,14 @@ testing_support::PngImage HeadlessPicture(testing_support::ProgramSession& sessi
 
 class ProgramOnX : public ::testing::Test {
  protected:
+  // The window manager the program runs under; none here.
+  virtual std::string Manager() const { return ""; }
+
   void SetUp() override {
     if (!x_.Start()) GTEST_SKIP() << "no Xvfb with XTEST to start";
+    if (!Manager().empty()) {
+      ASSERT_TRUE(x_.StartWindowManager(Manager())) << Manager() << " does not start (scripts/install-deps)";
+    }
     x_.MoveMouse(1270, 790);  // off where the window will be, so nothing starts hovered
     ASSERT_EQ(headless_.One({"start"}), "ok");
     program_ = std::make_unique<RealProgram>(x_.name(), headless_.directory());
@@ -115,6 +123,50 @@ class ProgramOnX : public ::testing::Test {
       for (int x = 0; x < kWidth; ++x)
         differing += shown[static_cast<std::size_t>(y) * kWidth + x] != (headless.At(x, y) & 0xFFFFFF);
     return differing;
+  }
+
+  // Client points of the frame's own items.
+  struct Point {
+    int x, y;
+  };
+  Point SkinButton() const { return Point{X(kWidth - 20), Y(90)}; }
+  Point TrainTab() const { return Point{X(313 + 38), Y(60)}; }
+  Point CloseButton() const { return Point{X(kWidth - 48 + 18), Y(12)}; }
+
+  // The chooser opens below the skin button: a popup to X (kept by no window manager), at its
+  // place beside the frame's right edge.
+  void ChooserOpensAtItsPlace() {
+    x_.Click(SkinButton().x, SkinButton().y);
+    XWindow chooser;
+    ASSERT_TRUE(WaitUntil([&] { return (chooser = x_.ViewableOfSize(218, 173)).viewable; }))
+        << "no chooser is mapped beside the main window";
+    EXPECT_TRUE(x_.OverrideRedirect(chooser.id)) << "the chooser is left to the window manager";
+    EXPECT_EQ(chooser.x, main_.x + kWidth - 223);
+    EXPECT_EQ(chooser.y, main_.y + 99);
+    EXPECT_TRUE(ScreenShows(chooser.x + 6 + 33, chooser.y + 33 + 21, kSkin1)) << "the chooser is not seen on top";
+    // A press in the page beside it activates the main window (a manager raises it too): the
+    // chooser stays above its owner.
+    const std::uint32_t page = x_.PixelAt(X(100), Y(300));
+    x_.Click(X(100), Y(300));
+    EXPECT_TRUE(WaitUntil([&] { return x_.PixelAt(X(100), Y(300)) == page && x_.Describe(chooser.id).viewable; }));
+    EXPECT_TRUE(ScreenShows(chooser.x + 6 + 33, chooser.y + 33 + 21, kSkin1)) << "the chooser goes below its owner";
+  }
+
+  // A press on the train page's tab shows the page (and closes a chooser that is open).
+  testing::AssertionResult TrainPageShows() {
+    const int from_x = X(56), boxes_y = Y(125);
+    const std::uint32_t before = x_.PixelAt(from_x, boxes_y);
+    x_.Click(TrainTab().x, TrainTab().y);
+    if (WaitUntil([&] { return x_.PixelAt(from_x, boxes_y) != before; })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the train page never shows";
+  }
+
+  testing::AssertionResult CloseEndsTheProgram() {
+    x_.Click(CloseButton().x, CloseButton().y);
+    if (!WaitUntil([&] { return !program_->Running(); }))
+      return testing::AssertionFailure() << "close leaves it running";
+    if (program_->ExitCode() != 0) return testing::AssertionFailure() << "exit code " << program_->ExitCode();
+    return EndedCleanly();
   }
 
   bool ScreenShows(int x, int y, std::uint32_t rgb) {
@@ -245,6 +297,168 @@ TEST_F(ProgramOnX, LosingTheXServerEndsTheProgramWithoutAFault) {
   x_.Stop();
   ASSERT_TRUE(WaitUntil([&] { return !program_->Running(); }, 60000)) << "the program outlives its display";
   EXPECT_TRUE(EndedCleanly());
+}
+
+// The same program under a window manager (or none, for the cases that differ by it), as
+// users run it.
+class ProgramOnXUnderAWindowManager : public ProgramOnX, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string Manager() const override { return GetParam(); }
+};
+
+TEST_P(ProgramOnXUnderAWindowManager, MinimizedByItsButtonAndRestoredItTakesTabsTheChooserAndCloseAgain) {
+  ASSERT_TRUE(shows_headless_picture_);
+  // The pointer stays on the button until the window goes: a manager that focuses on a press
+  // may hand the release on only later, where the pointer then is.
+  x_.Click(X(kWidth - 61), Y(12));  // the minimize button
+  ASSERT_TRUE(WaitUntil([&] { return !x_.Describe(main_.id).viewable; })) << "the window stays on the screen";
+  x_.MoveMouse(1270, 790);
+
+  x_.Map(main_.id);  // as a taskbar brings it back
+  ASSERT_TRUE(WaitUntil([&] { return x_.Describe(main_.id).viewable; })) << "the window never comes back";
+  main_ = x_.Describe(main_.id);
+  EXPECT_EQ(main_.x, 50);
+  EXPECT_EQ(main_.y, 50);
+  EXPECT_TRUE(TrainPageShows());
+  ChooserOpensAtItsPlace();
+  EXPECT_TRUE(CloseEndsTheProgram());
+}
+
+TEST_P(ProgramOnXUnderAWindowManager, ADragByTheTitleMovesTheWindowExactlyAsFarAsThePointer) {
+  ASSERT_TRUE(shows_headless_picture_);
+  const int grab_x = X(510), grab_y = Y(50);  // the header, beside the tabs
+  x_.MoveMouse(grab_x, grab_y);
+  x_.Button(true);
+  for (int step = 1; step <= 5; ++step) x_.MoveMouse(grab_x + 20 * step, grab_y + 10 * step);
+  x_.Button(false);
+  XWindow moved;
+  EXPECT_TRUE(WaitUntil([&] {
+    moved = x_.Describe(main_.id);
+    return moved.x == 150 && moved.y == 100;
+  })) << "the window is at " << moved.x << "," << moved.y;
+  // The program has the window where X shows it: its tab takes a press there, and it stays.
+  main_ = moved;
+  EXPECT_TRUE(TrainPageShows());
+  moved = x_.Describe(main_.id);
+  EXPECT_EQ(moved.x, 150);
+  EXPECT_EQ(moved.y, 100);
+
+  // A hand drags slowly: the window keeps up with each step, so the pointer stays where it was
+  // in the window throughout.
+  x_.MoveMouse(X(510), Y(50));
+  x_.Button(true);
+  for (int step = 1; step <= 5; ++step) {
+    x_.MoveMouse(X(510) + 20 * step, Y(50) + 10 * step);
+    EXPECT_TRUE(WaitUntil([&] {
+      moved = x_.Describe(main_.id);
+      return moved.x == 150 + 20 * step && moved.y == 100 + 10 * step;
+    })) << "step " << step << ": the window is at " << moved.x << "," << moved.y;
+  }
+  x_.Button(false);
+  main_ = x_.Describe(main_.id);
+  EXPECT_TRUE(CloseEndsTheProgram());
+}
+
+// A manager raises a window it is asked to raise when it gets to the request, after the
+// program has raised the chooser over it: the chooser ends above its owner all the same.
+TEST_P(ProgramOnXUnderAWindowManager, TheChooserStaysAboveItsOwnerRaisedLate) {
+  if (Manager() == "openbox") GTEST_SKIP() << "openbox raises no window at another client's request";
+  ASSERT_TRUE(shows_headless_picture_);
+  x_.Click(SkinButton().x, SkinButton().y);
+  XWindow chooser;
+  ASSERT_TRUE(WaitUntil([&] { return (chooser = x_.ViewableOfSize(218, 173)).viewable; }));
+  ASSERT_TRUE(x_.RaiseAndAwaitRestack(main_.id)) << "the main window is never raised";
+  EXPECT_TRUE(WaitUntil([&] { return x_.StackedAbove(chooser.id, x_.TopLevelOf(main_.id)); }))
+      << "the chooser stays below its owner";
+  EXPECT_TRUE(ScreenShows(chooser.x + 6 + 33, chooser.y + 33 + 21, kSkin1)) << "the chooser is not seen on top";
+}
+
+// The frame is not resizable: the window manager is told so. A size given from outside all
+// the same is followed as the window system allows (not below the frame's layout size).
+TEST_P(ProgramOnXUnderAWindowManager, TheFixedFrameSaysItsSizeAndAnOutsideResizeEndsAsTheFrameAllows) {
+  ASSERT_TRUE(shows_headless_picture_);
+  int width = 0, height = 0;
+  ASSERT_TRUE(x_.FixedSize(main_.id, &width, &height)) << "no fixed size hints";
+  EXPECT_EQ(width, kWidth);
+  EXPECT_EQ(height, kHeight);
+
+  x_.Resize(main_.id, 300, 200);
+  // Grown back, the window shows black where X had cut it off until the frame paints it again.
+  ASSERT_TRUE(WaitUntil([&] {
+    const XWindow now = x_.Describe(main_.id);
+    return now.width == kWidth && now.height == kHeight && DifferingPixels(headless_picture_, kPaintedRows) == 0;
+  })) << "the window does not keep its layout size and picture";
+
+  // openbox keeps to the hints; X alone (and twm) resize the window, and the frame follows:
+  // its close button moves to the new right edge, its status bar to the new bottom. The header
+  // behind the button is stretched to the window's width, so its background may round off a
+  // little differently there.
+  const std::vector<std::uint32_t> close_button = x_.Grab(X(kWidth - 48), Y(4), 37, 18);
+  const std::uint32_t status_bar = x_.PixelAt(X(kWidth - 20), Y(kHeight - 8));
+  auto close_button_at = [&](int right) {
+    const std::vector<std::uint32_t> shown = x_.Grab(X(right - 48), Y(4), 37, 18);
+    return shown.size() == close_button.size() &&
+           std::equal(shown.begin(), shown.end(), close_button.begin(),
+                      [](std::uint32_t a, std::uint32_t b) { return testing_support::Near(a, b, 4, 3); });
+  };
+  x_.Resize(main_.id, 800, 600);
+  const int wider = Manager() == "openbox" ? kWidth : 800;
+  ASSERT_TRUE(WaitUntil([&] {
+    const XWindow now = x_.Describe(main_.id);
+    return now.width == wider && close_button_at(wider) &&
+           x_.PixelAt(X(now.width - 20), Y(now.height - 8)) == status_bar;
+  })) << "the frame does not take the size X shows";
+  if (wider != kWidth) EXPECT_FALSE(close_button_at(kWidth)) << "the close button is still drawn at the old edge";
+  // It lights up under the pointer there, and a click on it ends the program.
+  x_.MoveMouse(X(wider - 48 + 18), Y(12));
+  ASSERT_TRUE(WaitUntil([&] { return !close_button_at(wider); }))
+      << "the close button does not light up where it is seen";
+  x_.Button(true);
+  x_.Button(false);
+  ASSERT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "the close button is not where it is seen";
+  EXPECT_TRUE(EndedCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ProgramOnXUnderAWindowManager, ::testing::Values("", "openbox", "twm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).empty() ? std::string("NoManager") : std::string(info.param);
+                         });
+
+// Without a display the program says which one it could not open, in one line, and ends.
+TEST(ProgramOnXWithoutADisplay, SaysWhichDisplayCouldNotBeOpenedAndNothingElse) {
+  struct Case {
+    const char* display;  // nullptr: not set
+    const char* said;
+  } cases[] = {
+      {nullptr, "Tavrel needs a graphical display and found none: DISPLAY is not set\n"},
+      {":9999", "Tavrel needs a graphical display and found none: the X display \":9999\" could not be opened\n"},
+  };
+  for (const Case& c : cases) {
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(output[1], 2);
+      dup2(output[1], 1);
+      close(output[0]);
+      if (c.display) setenv("DISPLAY", c.display, 1);
+      else unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+      setenv("LSAN_OPTIONS", "suppressions=" TAVREL_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 1);
+      execl(TAVREL_PROGRAM, TAVREL_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(output[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    close(output[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(said, c.said) << (c.display ? c.display : "DISPLAY not set");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  }
 }
 
 }  // namespace

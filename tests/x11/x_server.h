@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <cairo.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -52,11 +53,35 @@ class XServer {
   // Ends the server at once, as a crashed or killed server ends: every client loses it.
   void Stop() {
     if (display_ != nullptr) XCloseDisplay(display_), display_ = nullptr;
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
+    for (pid_t* child : {&manager_pid_, &pid_}) {
+      if (*child <= 0) continue;
+      kill(*child, SIGKILL);
+      waitpid(*child, nullptr, 0);
+      *child = -1;
     }
+  }
+
+  // A window manager from /usr/bin (openbox, twm) on this server, ready once it has taken the
+  // manager's role (it redirects the root window's map and configure requests).
+  bool StartWindowManager(const std::string& name) {
+    const std::string path = "/usr/bin/" + name;
+    if (display_ == nullptr || access(path.c_str(), X_OK) != 0) return false;
+    manager_pid_ = fork();
+    if (manager_pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      setenv("DISPLAY", name_.c_str(), 1);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      if (name == "openbox") execl(path.c_str(), name.c_str(), "--sm-disable", static_cast<char*>(nullptr));
+      else execl(path.c_str(), name.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return manager_pid_ > 0 && WaitUntil([&] {
+      XWindowAttributes attributes;
+      return XGetWindowAttributes(display_, root(), &attributes) &&
+             (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+    });
   }
 
   // Xvfb chooses a free display number and writes it to a pipe once it accepts clients.
@@ -130,10 +155,82 @@ class XServer {
     return XWindow{};
   }
 
+  // The window of that name anywhere in the tree: a managed window sits inside its manager's frame.
   XWindow Named(const std::string& name) {
-    for (const XWindow& w : TopWindows())
-      if (w.name == name) return w;
-    return XWindow{};
+    XSync(display_, False);
+    return Find(root(), name);
+  }
+
+  // How X keeps the window: on its own (override-redirect), or handed to a window manager.
+  bool OverrideRedirect(Window id) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, id, &attributes) && attributes.override_redirect;
+  }
+
+  // The window's size hints to its window manager: minimum and maximum size.
+  bool FixedSize(Window id, int* width, int* height) {
+    XSizeHints hints;
+    long supplied = 0;
+    if (!XGetWMNormalHints(display_, id, &hints, &supplied)) return false;
+    if ((hints.flags & (PMinSize | PMaxSize)) != (PMinSize | PMaxSize)) return false;
+    if (hints.min_width != hints.max_width || hints.min_height != hints.max_height) return false;
+    *width = hints.min_width;
+    *height = hints.min_height;
+    return true;
+  }
+
+  // Maps the window, as a taskbar or pager does to bring an iconified window back: a window
+  // manager takes it as a request to restore it; without one the server maps it at once.
+  void Map(Window id) {
+    XMapRaised(display_, id);
+    XSync(display_, False);
+  }
+
+  // Raises the window from outside the program and waits until X reports it restacked (its
+  // manager's frame, where a manager keeps it): a manager raises it when it gets to the request.
+  bool RaiseAndAwaitRestack(Window id) {
+    const Window top = TopLevelOf(id);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, root(), &attributes);
+    XSelectInput(display_, root(), attributes.your_event_mask | SubstructureNotifyMask);
+    XSync(display_, False);
+    XRaiseWindow(display_, id);
+    XSync(display_, False);
+    const bool restacked = WaitUntil([&] {
+      XEvent event;
+      while (XCheckTypedWindowEvent(display_, root(), ConfigureNotify, &event))
+        if (event.xconfigure.window == top) return true;
+      return false;
+    });
+    XSelectInput(display_, root(), attributes.your_event_mask);
+    return restacked;
+  }
+
+  // The window on the root that holds the window: its manager's frame, or the window itself.
+  Window TopLevelOf(Window id) {
+    for (;;) {
+      Window root_return = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display_, id, &root_return, &parent, &children, &count)) return id;
+      if (children != nullptr) XFree(children);
+      if (parent == root_return || parent == 0) return id;
+      id = parent;
+    }
+  }
+
+  // `upper` is above `lower` in the stacking order of the root's windows.
+  bool StackedAbove(Window upper, Window lower) {
+    const std::vector<XWindow> order = TopWindows();  // bottom first
+    auto at = [&](Window id) {
+      return std::find_if(order.begin(), order.end(), [&](const XWindow& w) { return w.id == id; });
+    };
+    return at(upper) != order.end() && at(lower) != order.end() && at(upper) > at(lower);
+  }
+
+  // Resizes the window from outside the program, as `xdotool windowsize` does.
+  void Resize(Window id, int width, int height) {
+    XResizeWindow(display_, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
   }
 
   // What the screen shows in a rectangle, 0x00RRGGBB, rows top-down.
@@ -271,6 +368,20 @@ class XServer {
   }
 
  private:
+  XWindow Find(Window parent, const std::string& name) {
+    Window root_return, parent_return;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, parent, &root_return, &parent_return, &children, &count)) return XWindow{};
+    XWindow found;
+    for (unsigned i = 0; i < count && found.id == 0; ++i) {
+      XWindow w = Describe(children[i]);
+      found = w.name == name ? w : Find(children[i], name);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
   static std::vector<std::uint32_t> CodePoints(const std::string& utf8) {
     std::vector<std::uint32_t> points;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -286,6 +397,7 @@ class XServer {
   }
 
   pid_t pid_ = -1;
+  pid_t manager_pid_ = -1;
   std::map<int, KeySym> typed_;  // keys given a character by Type
   std::string name_;
   ::Display* display_ = nullptr;
