@@ -305,8 +305,12 @@ class CollectionObject : public Dispatch {
     } else if (member == "tags") {
       std::string tag = AsciiLower(ArgUtf8(args, 0));
       std::vector<Node*> matching;
-      for (Node* element : elements_)
-        if (element->name == tag) matching.push_back(element);
+      // A big page's nodes are far more than the cache holds: ask for the coming ones early.
+      constexpr std::size_t kAhead = 16;
+      for (std::size_t i = 0; i < elements_.size(); ++i) {
+        if (i + kAhead < elements_.size()) __builtin_prefetch(&elements_[i + kAhead]->name);
+        if (elements_[i]->name == tag) matching.push_back(elements_[i]);
+      }
       result = MakeCollectionObject(owner_, std::move(matching));
     } else {
       return false;
