@@ -200,8 +200,8 @@ std::string_view KeepGumbo(Tree& tree, const char* text) {
   return kept.substr(0, kept.find('\0'));
 }
 
-// A copy in the arena lower-cased.
-std::string_view KeepLower(Tree& tree, std::string_view kept) {
+// Lower-cases a copy already in the arena, in place.
+std::string_view KeepLower(std::string_view kept) {
   char* c = const_cast<char*>(kept.data());
   for (std::size_t i = 0; i < kept.size(); ++i)
     if (c[i] >= 'A' && c[i] <= 'Z') c[i] = static_cast<char>(c[i] + 32);
@@ -214,7 +214,7 @@ Node* NewElement(Tree& tree, const GumboParse& parse, const GumboElement& elemen
   GumboStringPiece original = element.original_tag;
   gumbo_tag_from_original_text(&original);
   Node* node = tree.NewNodeNamed(NodeKind::Element, {});
-  node->name = KeepLower(tree, tree.Keep(std::string_view(original.data, original.length)));
+  node->name = KeepLower(tree.Keep(std::string_view(original.data, original.length)));
   return node;
 }
 
@@ -234,7 +234,7 @@ Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
       for (unsigned i = 0; i < element.attributes.length; ++i) {
         auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
         node->attributes.push_back(
-            tree.Arena(), {KeepLower(tree, KeepGumbo(tree, attribute->name)), KeepGumbo(tree, attribute->value)});
+            tree.Arena(), {KeepLower(KeepGumbo(tree, attribute->name)), KeepGumbo(tree, attribute->value)});
       }
       return node;
     }
