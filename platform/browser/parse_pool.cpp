@@ -27,7 +27,6 @@ void ParsePool::Spend(std::size_t bytes) {
     std::abort();  // only Parse lets gumbo allocate
   }
   held_ += bytes;
-  peak_ = std::max(peak_, held_);
 }
 
 void* ParsePool::Take(std::size_t size) {

@@ -32,10 +32,6 @@ class ParsePool {
   // more than the budget (then the pool is empty again and can serve another parse).
   GumboOutput* Parse(GumboOptions& options, const char* text, std::size_t length);
 
-  // Bytes taken from the system so far: the chunks and the large blocks still held.
-  std::size_t Held() const { return held_; }
-  std::size_t Peak() const { return peak_; }
-
   static void* Allocate(void* pool, std::size_t size) { return static_cast<ParsePool*>(pool)->Take(size); }
   static void Free(void* pool, void* block) { static_cast<ParsePool*>(pool)->Give(block); }
 
@@ -77,8 +73,7 @@ class ParsePool {
   void Release();
 
   std::size_t budget_;
-  std::size_t held_ = 0;
-  std::size_t peak_ = 0;
+  std::size_t held_ = 0;  // taken from the system so far: the chunks and the large blocks still held
   std::jmp_buf* abandon_ = nullptr;  // set while Parse runs
   char* chunks_ = nullptr;  // each chunk's first word points at the one before
   LargeBlock* large_ = nullptr;
