@@ -141,7 +141,6 @@ class Guard {
       i = Markup(lt);
     }
     if (out_.rewrote) out_.rewritten.append(h_.substr(copied_));
-    out_.work = work_;
   }
 
  private:

@@ -56,7 +56,6 @@ struct GuardedMarkup {
   bool cut = false;                        // whether a limit removed markup
   bool attributes_cut = false;             // whether attributes past the limit of a tag were
   bool costly = false;                     // kMeasure: the work passed its limit (Text() is then partial)
-  std::uint64_t work = 0;
 
   // What to parse: the page itself, or its rewritten copy.
   std::string_view Text() const { return rewrote ? std::string_view(rewritten) : original; }
