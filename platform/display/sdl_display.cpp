@@ -156,10 +156,6 @@ class SdlDisplay : public Display {
   int ScreenWidth() const override { return width_; }
   int ScreenHeight() const override { return height_; }
 
-  // The SDL window is made at the first show: the pages become child windows a moment after
-  // they are created and never need one.
-  void WindowCreated(HWND) override {}
-
   void WindowDestroyed(HWND hwnd) override {
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
@@ -171,6 +167,8 @@ class SdlDisplay : public Display {
       if (Entry* active = Find(GetActiveWindow())) SDL_SetWindowInputFocus(active->sdl);
   }
 
+  // The SDL window is made at the first show, not at creation: the pages become child windows
+  // a moment after they are created and never need one.
   void WindowShown(HWND hwnd, bool visible) override {
     Entry* entry = Find(hwnd);
     win32::Window* window = win32::FindWindowRecord(hwnd);
@@ -718,9 +716,8 @@ bool UseSdlDisplay(std::string* why_not) {
   if (!sdl->Open(why_not)) return false;
   SdlDisplay* shown = sdl.get();
   ReplaceDisplay(std::move(sdl));
-  // Windows that exist already get their SDL windows now.
+  // Windows shown already get their SDL windows now.
   for (HWND top : win32::TopLevelOrder()) {
-    shown->WindowCreated(top);
     if (win32::Window* window = win32::FindWindowRecord(top); window && (window->style & WS_VISIBLE))
       shown->WindowShown(top, true);
   }
