@@ -13,7 +13,6 @@
 
 #include "platform/display/display.h"
 #include "platform/display/headless_display.h"
-#include "platform/display/sdl_connection.h"
 #include "platform/display/x11_window.h"
 #include "platform/win32/input.h"
 #include "platform/win32/surface.h"
@@ -300,7 +299,7 @@ class SdlDisplay : public Display {
       ReadEvents();
       return;
     }
-    if (connection_fd_ < 0 && !windows_.empty()) connection_fd_ = SdlConnectionFd(windows_.begin()->second.sdl);
+    if (connection_fd_ < 0 && !windows_.empty()) connection_fd_ = x11::ConnectionFd(windows_.begin()->second.sdl);
     // A video driver whose connection is unknown is looked at every 10 ms instead.
     if (connection_fd_ < 0 && !windows_.empty() && (timeout_ms < 0 || timeout_ms > 10)) timeout_ms = 10;
     pollfd sources[2] = {{wake_fd, POLLIN, 0}, {connection_fd_, POLLIN, 0}};  // poll skips a negative fd

@@ -64,6 +64,12 @@ void MoveWindow(SDL_Window* window, int x, int y) {
   XFlush(display);
 }
 
+int ConnectionFd(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  return OnX(window, &display, &xwindow) ? ConnectionNumber(display) : -1;
+}
+
 bool WindowManagerRuns(SDL_Window* window) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
