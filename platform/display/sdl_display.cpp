@@ -112,9 +112,11 @@ class SdlDisplay : public Display {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     const char* x_display = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const bool x_named = x_display != nullptr && *x_display != '\0';
+    const bool wayland_named = wayland != nullptr && *wayland != '\0';
     // Without a Wayland compositor to talk to, its probe only prints its own complaint.
-    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
+    if (asked == nullptr && !wayland_named) {
       if (!x_named) {
         if (why_not) *why_not = "DISPLAY is not set";
         return false;
@@ -123,18 +125,15 @@ class SdlDisplay : public Display {
     }
     const std::string unreachable =
         x_named ? "the X display \"" + std::string(x_display) + "\" could not be opened"
-        : wayland != nullptr && *wayland != '\0'
-            ? "the Wayland display \"" + std::string(wayland) + "\" could not be opened"
-            : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
+        : wayland_named ? "the Wayland display \"" + std::string(wayland) + "\" could not be opened"
+                        : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (why_not)
-        *why_not = SDL_getenv("SDL_VIDEODRIVER") ? std::string("SDL video could not start: ") + SDL_GetError()
-                                                 : unreachable;
+        *why_not = asked ? std::string("SDL video could not start: ") + SDL_GetError() : unreachable;
       return false;
     }
     // Without a screen SDL falls back to drivers that show nothing; only take them when asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
         (asked == nullptr || std::string(asked) != driver)) {
       if (why_not) *why_not = unreachable;
