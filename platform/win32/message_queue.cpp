@@ -498,7 +498,7 @@ BOOL WINAPI GetMessageA(LPMSG out, HWND hwnd, UINT min, UINT max) {
   if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !FindWindowRecord(hwnd)) return -1;
   const bool filtered = hwnd != nullptr || min != 0 || max != 0;
   for (;;) {
-    const std::uint64_t seen = PostsSoFar();
+    const std::uint64_t seen = filtered ? PostsSoFar() : 0;  // only a filtered wait needs it
     if (Retrieve(out, hwnd, min, max, true)) {
       Stamp(out);
       queue().last = *out;
