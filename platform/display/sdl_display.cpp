@@ -13,7 +13,6 @@
 
 #include "platform/display/display.h"
 #include "platform/display/headless_display.h"
-#include "platform/display/sdl_connection.h"
 #include "platform/display/x11_window.h"
 #include "platform/win32/input.h"
 #include "platform/win32/surface.h"
@@ -113,9 +112,11 @@ class SdlDisplay : public Display {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     const char* x_display = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const bool x_named = x_display != nullptr && *x_display != '\0';
+    const bool wayland_named = wayland != nullptr && *wayland != '\0';
     // Without a Wayland compositor to talk to, its probe only prints its own complaint.
-    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
+    if (asked == nullptr && !wayland_named) {
       if (!x_named) {
         if (why_not) *why_not = "DISPLAY is not set";
         return false;
@@ -124,18 +125,15 @@ class SdlDisplay : public Display {
     }
     const std::string unreachable =
         x_named ? "the X display \"" + std::string(x_display) + "\" could not be opened"
-        : wayland != nullptr && *wayland != '\0'
-            ? "the Wayland display \"" + std::string(wayland) + "\" could not be opened"
-            : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
+        : wayland_named ? "the Wayland display \"" + std::string(wayland) + "\" could not be opened"
+                        : std::string("DISPLAY and WAYLAND_DISPLAY are not set");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (why_not)
-        *why_not = SDL_getenv("SDL_VIDEODRIVER") ? std::string("SDL video could not start: ") + SDL_GetError()
-                                                 : unreachable;
+        *why_not = asked ? std::string("SDL video could not start: ") + SDL_GetError() : unreachable;
       return false;
     }
     // Without a screen SDL falls back to drivers that show nothing; only take them when asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
         (asked == nullptr || std::string(asked) != driver)) {
       if (why_not) *why_not = unreachable;
@@ -156,10 +154,6 @@ class SdlDisplay : public Display {
   int ScreenWidth() const override { return width_; }
   int ScreenHeight() const override { return height_; }
 
-  // The SDL window is made at the first show: the pages become child windows a moment after
-  // they are created and never need one.
-  void WindowCreated(HWND) override {}
-
   void WindowDestroyed(HWND hwnd) override {
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
@@ -171,6 +165,8 @@ class SdlDisplay : public Display {
       if (Entry* active = Find(GetActiveWindow())) SDL_SetWindowInputFocus(active->sdl);
   }
 
+  // The SDL window is made at the first show, not at creation: the pages become child windows
+  // a moment after they are created and never need one.
   void WindowShown(HWND hwnd, bool visible) override {
     Entry* entry = Find(hwnd);
     win32::Window* window = win32::FindWindowRecord(hwnd);
@@ -302,7 +298,7 @@ class SdlDisplay : public Display {
       ReadEvents();
       return;
     }
-    if (connection_fd_ < 0 && !windows_.empty()) connection_fd_ = SdlConnectionFd(windows_.begin()->second.sdl);
+    if (connection_fd_ < 0 && !windows_.empty()) connection_fd_ = x11::ConnectionFd(windows_.begin()->second.sdl);
     // A video driver whose connection is unknown is looked at every 10 ms instead.
     if (connection_fd_ < 0 && !windows_.empty() && (timeout_ms < 0 || timeout_ms > 10)) timeout_ms = 10;
     pollfd sources[2] = {{wake_fd, POLLIN, 0}, {connection_fd_, POLLIN, 0}};  // poll skips a negative fd
@@ -718,9 +714,8 @@ bool UseSdlDisplay(std::string* why_not) {
   if (!sdl->Open(why_not)) return false;
   SdlDisplay* shown = sdl.get();
   ReplaceDisplay(std::move(sdl));
-  // Windows that exist already get their SDL windows now.
+  // Windows shown already get their SDL windows now.
   for (HWND top : win32::TopLevelOrder()) {
-    shown->WindowCreated(top);
     if (win32::Window* window = win32::FindWindowRecord(top); window && (window->style & WS_VISIBLE))
       shown->WindowShown(top, true);
   }

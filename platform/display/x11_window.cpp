@@ -18,6 +18,13 @@ bool OnX(SDL_Window* window, ::Display** display, ::Window* xwindow) {
   return true;
 }
 
+// The X event an SDL system event carries; null for any other event.
+const XEvent* RawEvent(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  return &event.syswm.msg->msg.x11.event;
+}
+
 // XInput's events come as generic events of its extension; their details are gone by the time
 // the program reads them, so for a motion the pointer's place is asked instead.
 bool IsInputMotion(const XGenericEvent& event) {
@@ -64,6 +71,12 @@ void MoveWindow(SDL_Window* window, int x, int y) {
   XFlush(display);
 }
 
+int ConnectionFd(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  return OnX(window, &display, &xwindow) ? ConnectionNumber(display) : -1;
+}
+
 bool WindowManagerRuns(SDL_Window* window) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
@@ -85,9 +98,9 @@ void WatchStacking(SDL_Window* window) {
 }
 
 bool RestacksWindow(const SDL_Event& event, SDL_Window* owner) {
-  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
-    return false;
-  const XEvent& raw = event.syswm.msg->msg.x11.event;
+  const XEvent* x_event = RawEvent(event);
+  if (x_event == nullptr) return false;
+  const XEvent& raw = *x_event;
   if (raw.type != ConfigureNotify || raw.xconfigure.event == raw.xconfigure.window) return false;
   ::Display* display = nullptr;
   ::Window top = 0;
@@ -116,9 +129,9 @@ void ReceiveRawEvents() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
 
 PointerEvent ReadPointer(const SDL_Event& event) {
   PointerEvent pointer;
-  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
-    return pointer;
-  const XEvent& raw = event.syswm.msg->msg.x11.event;
+  const XEvent* x_event = RawEvent(event);
+  if (x_event == nullptr) return pointer;
+  const XEvent& raw = *x_event;
   switch (raw.type) {
     case ButtonPress:
     case ButtonRelease:

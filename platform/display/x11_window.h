@@ -15,6 +15,10 @@ void HoldPlaceAndSize(SDL_Window* window, bool fixed_size, int width, int height
 // window already is, and a late notice of an earlier move makes it believe wrongly.
 void MoveWindow(SDL_Window* window, int x, int y);
 
+// The file descriptor of the X connection the window's events come from, so that a sleeping
+// program can wait on it; -1 off X.
+int ConnectionFd(SDL_Window* window);
+
 // Someone has taken the window-manager role on the window's screen.
 bool WindowManagerRuns(SDL_Window* window);
 

@@ -275,13 +275,16 @@ int CoarseLagMs() {
 // Tick of the last pump that asked a display with input of its own.
 DWORD last_display_poll = 0;
 
+// Something waits already: a posted message, input read in, or a window to paint.
+bool WorkWaiting() { return queue().queued.load() != 0 || InputPending() || PaintPending(); }
+
 // True when a pump now would find nothing to do: nothing posted, no input read in, no window to
 // paint, no timer near its time, and a display with input of its own was asked within the
 // coarse clock's current tick (a few milliseconds at most). Loops that pump once per item then
 // cost next to nothing between events and still read the user's input as it comes.
 bool NothingPending() {
   Queue& q = queue();
-  if (q.queued.load(std::memory_order_acquire) != 0 || InputPending() || PaintPending()) return false;
+  if (WorkWaiting()) return false;
   const bool display_input = display::CurrentDisplay().HasInputOfItsOwn();
   if (q.timers.empty() && !display_input) return true;
   const DWORD now = CoarseNowMs();
@@ -296,7 +299,7 @@ void SettleIdle() {
   Queue& q = queue();
   if (!q.timers.empty() || display::CurrentDisplay().HasInputOfItsOwn()) return;
   pump_idle.store(true);
-  if (q.queued.load() != 0 || InputPending() || PaintPending()) pump_idle.store(false);
+  if (WorkWaiting()) pump_idle.store(false);
 }
 
 }  // namespace
@@ -495,7 +498,7 @@ BOOL WINAPI GetMessageA(LPMSG out, HWND hwnd, UINT min, UINT max) {
   if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !FindWindowRecord(hwnd)) return -1;
   const bool filtered = hwnd != nullptr || min != 0 || max != 0;
   for (;;) {
-    const std::uint64_t seen = PostsSoFar();
+    const std::uint64_t seen = filtered ? PostsSoFar() : 0;  // only a filtered wait needs it
     if (Retrieve(out, hwnd, min, max, true)) {
       Stamp(out);
       queue().last = *out;
