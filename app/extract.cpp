@@ -1,7 +1,8 @@
 #include "app/extract.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "platform/runtime/byte_search.h"
 #include "platform/runtime/gbk.h"
@@ -47,27 +48,68 @@ Text& AppendPiece(List<Text>& pieces, const char* at, std::size_t size, std::siz
 
 }  // namespace
 
+namespace {
+
+// Where the pieces of one walk lie, grown as they are found. One is kept per thread between
+// calls, so a warm walk allocates nothing; a walk run from a handler inside another (the pump
+// lets handlers run) takes its own.
+class BoundsBuffer {
+ public:
+  runtime::PieceBounds* Room(std::size_t used, std::size_t wanted) {
+    if (capacity_ - used < wanted) {
+      const std::size_t grown = std::max(capacity_ * 2, used + wanted);
+      std::unique_ptr<runtime::PieceBounds[]> larger(new runtime::PieceBounds[grown]);
+      std::copy(bounds_.get(), bounds_.get() + used, larger.get());
+      bounds_ = std::move(larger);
+      capacity_ = grown;
+    }
+    return bounds_.get() + used;
+  }
+  const runtime::PieceBounds* Data() const { return bounds_.get(); }
+  // A buffer grown for a huge text is not kept.
+  void Trim() {
+    if (capacity_ > kKept) *this = BoundsBuffer();
+  }
+  bool busy = false;
+
+ private:
+  static constexpr std::size_t kKept = 1 << 16;
+  std::unique_ptr<runtime::PieceBounds[]> bounds_;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace
+
 void CollectBetween(const Text& text, const Text& start_marker, const Text& end_marker, List<Text>& result,
                     OptionalArg<int> mode) {
   const runtime::MarkerSearch starts(start_marker, true);
   const runtime::MarkerSearch ends(end_marker, true);
-  // Where each piece lies; the pieces are made once all are known, so the list is sized once.
-  std::vector<runtime::PieceBounds> found;
-  runtime::PieceWalk walk;
-  constexpr std::size_t kBatch = 64;
-  for (;;) {
-    runtime::PieceBounds batch[kBatch];
-    const std::size_t count = starts.FindPieces(ends, text, walk, batch, kBatch);
-    for (std::size_t i = 0; i < count; ++i) {
-      found.push_back(batch[i]);
-      ProcessPendingMessages();
+  static thread_local BoundsBuffer kept;
+  BoundsBuffer own;
+  BoundsBuffer& found = kept.busy ? own : kept;
+  struct Release {
+    BoundsBuffer& buffer;
+    ~Release() {
+      buffer.busy = false;
+      buffer.Trim();
     }
-    if (count < kBatch) break;
+  } release{found};
+  found.busy = true;
+  // The pieces are made once all are known, so the list is sized once.
+  runtime::PieceWalk walk;
+  std::size_t count = 0;
+  constexpr std::size_t kBatch = 256;
+  for (;;) {
+    const std::size_t taken = starts.FindPieces(ends, text, walk, found.Room(count, kBatch), kBatch);
+    count += taken;
+    ProcessPendingMessagesForItems(taken);
+    if (taken < kBatch) break;
   }
   List<Text> pieces;
-  pieces.Reserve(static_cast<int>(found.size()));
+  pieces.Reserve(static_cast<int>(count));
   const bool breaks_to_blanks = mode.Or(0) == 1;
-  for (const runtime::PieceBounds& bounds : found) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const runtime::PieceBounds bounds = found.Data()[i];
     Text& piece = AppendPiece(pieces, text.data() + bounds.begin, bounds.end - bounds.begin, text.size() - bounds.begin);
     if (breaks_to_blanks && TextFind(piece, "<BR>") != -1) piece = TextReplaceAll(piece, "<BR>", " ");
   }

@@ -2,6 +2,7 @@
 
 #include <string.h>  // memchr, memcmp, memcpy
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__x86_64__)
@@ -59,6 +60,31 @@ bool MarkerAt(const char* at, const Plan& plan) {
 bool CandidateHolds(const char* text, std::size_t size, std::size_t start, const Plan& plan) {
   return start + plan.size <= size && AnchorHolds(text + start + plan.near, plan.near_byte, plan.near_folds) &&
          AnchorHolds(text + start + plan.far, plan.far_byte, plan.far_folds) && MarkerAt(text + start, plan);
+}
+
+// The marker at `at`, with 16-byte compares where they stay within the text's `room` bytes.
+inline bool MarkerAtWithin(const char* at, std::size_t room, const Plan& plan) {
+#if defined(__x86_64__)
+  std::size_t i = 0;
+  for (; i < plan.size && i < 64 && i + 16 <= room; i += 16) {
+    const __m128i bytes = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)),
+                                       _mm_load_si128(reinterpret_cast<const __m128i*>(plan.case_bits + i)));
+    const unsigned same = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(plan.folded + i)))));
+    const std::size_t wanted = plan.size - i < 16 ? plan.size - i : 16;
+    const unsigned mask = wanted == 16 ? 0xFFFFu : (1u << wanted) - 1;
+    if ((same & mask) != mask) return false;
+  }
+  if (i >= plan.size) return true;
+  if (i < 64 && plan.size <= 64) {
+    for (; i < plan.size; ++i)
+      if ((static_cast<unsigned char>(at[i]) | plan.case_bits[i]) != plan.folded[i]) return false;
+    return true;
+  }
+#else
+  (void)room;
+#endif
+  return MarkerAt(at, plan);
 }
 
 // Whether an occurrence at `start` is taken; true when the scan is to stop there.
@@ -409,6 +435,162 @@ Compress& ChosenCompress() {
   return compress;
 }
 
+// Why a piece walk stopped.
+enum class WalkStop {
+  done,       // the list is full, or there are no more pieces
+  far_end,    // a piece's end lies beyond the 64 places after its begin: `begin` says where
+  wide_tail,  // the starts left lie beyond the reach of the wide loads
+};
+
+// The pieces of a text in one walk. Isa gives the places among 64 starts where both bytes of a
+// plan stand; each start found is taken at once, its end looked for among the 64 places after
+// it. Nothing is called from the walk, so the vectors it compares with stay in registers.
+template <class Isa>
+inline WalkStop WalkPieces(const char* data, std::size_t size, const Plan& starts, const Plan& ends,
+                           PieceWalk& walk, PieceBounds* pieces, std::size_t capacity, std::size_t& count,
+                           std::size_t& begin_out) {
+  const typename Isa::Anchors start_anchors = Isa::Load(starts), end_anchors = Isa::Load(ends);
+  std::size_t from = walk.from;  // the first start that may be taken
+  std::size_t taken = count;
+  std::size_t last_end = walk.end;
+  bool end_found = walk.end_found;
+  const auto leave = [&](std::size_t next_from, WalkStop why) {
+    walk.from = next_from;
+    walk.end = last_end;
+    walk.end_found = end_found;
+    count = taken;
+    return why;
+  };
+  std::size_t p = from;
+  for (; p + starts.far + 64 <= size; p += 64) {
+    std::uint64_t hits = Isa::Hits(data + p, start_anchors);
+    if (hits == 0) continue;
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t start = p + static_cast<std::size_t>(__builtin_ctzll(hits));
+      if (start < from || start + starts.size > size || !Isa::MarkerAt(data + start, size - start, starts)) continue;
+      const std::size_t begin = start + starts.size;
+      from = begin;
+      // The end found last is also the first end for every later piece that begins at or
+      // before it.
+      if (!end_found || begin > last_end) {
+        if (begin + ends.far + 64 > size) {
+          begin_out = begin;
+          return leave(from, WalkStop::far_end);
+        }
+        std::uint64_t near_ends = Isa::Hits(data + begin, end_anchors);
+        for (; near_ends != 0; near_ends &= near_ends - 1) {
+          const std::size_t at = begin + static_cast<std::size_t>(__builtin_ctzll(near_ends));
+          if (at + ends.size <= size && Isa::MarkerAt(data + at, size - at, ends)) break;
+        }
+        if (near_ends == 0) {
+          begin_out = begin;
+          return leave(from, WalkStop::far_end);
+        }
+        last_end = begin + static_cast<std::size_t>(__builtin_ctzll(near_ends));
+        end_found = true;
+      }
+      pieces[taken++] = PieceBounds{begin, last_end};
+      if (taken == capacity) return leave(from, WalkStop::done);
+    }
+  }
+  return leave(from > p ? from : p, WalkStop::wide_tail);
+}
+
+using Pieces = WalkStop (*)(const char* data, std::size_t size, const Plan& starts, const Plan& ends,
+                            PieceWalk& walk, PieceBounds* pieces, std::size_t capacity, std::size_t& count,
+                            std::size_t& begin);
+
+#if defined(__x86_64__)
+
+struct Avx512Isa {
+  using Vector = __m512i;
+  __attribute__((target("avx512f,avx512bw"))) static Vector At(const unsigned char* bytes) {
+    return _mm512_load_si512(bytes);
+  }
+  struct Anchors {
+    __m512i near_byte, far_byte, near_case, far_case;
+    std::size_t near, far;
+  };
+  __attribute__((target("avx512f,avx512bw"))) static Anchors Load(const Plan& plan) {
+    return {At(plan.near_bytes), At(plan.far_bytes), At(plan.near_case), At(plan.far_case), plan.near, plan.far};
+  }
+  // The starts among the 64 from `at` where both bytes stand.
+  __attribute__((target("avx512f,avx512bw"))) static std::uint64_t Hits(const char* at, const Anchors& a) {
+    const __m512i near_bytes = _mm512_or_si512(_mm512_loadu_si512(at + a.near), a.near_case);
+    const __m512i far_bytes = _mm512_or_si512(_mm512_loadu_si512(at + a.far), a.far_case);
+    return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, a.near_byte), far_bytes, a.far_byte);
+  }
+  // The whole marker at `at`, where the text holds it whole (`room` bytes from `at` on).
+  __attribute__((target("avx512f,avx512bw"))) static bool MarkerAt(const char* at, std::size_t room,
+                                                                   const Plan& plan) {
+    (void)room;  // a masked load reads nothing beyond the marker
+    if (plan.size > 64) return runtime::MarkerAt(at, plan);
+    const __m512i bytes = _mm512_or_si512(_mm512_maskz_loadu_epi8(plan.length_mask, at), At(plan.case_bits));
+    return _mm512_mask_cmpneq_epi8_mask(plan.length_mask, bytes, At(plan.folded)) == 0;
+  }
+};
+
+__attribute__((target("avx512f,avx512bw"), flatten)) WalkStop PiecesAvx512(
+    const char* data, std::size_t size, const Plan& starts, const Plan& ends, PieceWalk& walk, PieceBounds* pieces,
+    std::size_t capacity, std::size_t& count, std::size_t& begin) {
+  return WalkPieces<Avx512Isa>(data, size, starts, ends, walk, pieces, capacity, count, begin);
+}
+
+struct Avx2Isa {
+  __attribute__((target("avx2"))) static __m256i At(const unsigned char* bytes) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+  }
+  struct Anchors {
+    __m256i near_byte, far_byte, near_case, far_case;
+    std::size_t near, far;
+  };
+  __attribute__((target("avx2"))) static Anchors Load(const Plan& plan) {
+    return {At(plan.near_bytes), At(plan.far_bytes), At(plan.near_case), At(plan.far_case), plan.near, plan.far};
+  }
+  __attribute__((target("avx2"))) static std::uint64_t Hits(const char* at, const Anchors& a) {
+    const char* near = at + a.near;
+    const char* far = at + a.far;
+    const __m256i low = _mm256_and_si256(Avx2Matches<true>(near, a.near_byte, a.near_case),
+                                         Avx2Matches<true>(far, a.far_byte, a.far_case));
+    const __m256i high = _mm256_and_si256(Avx2Matches<true>(near + 32, a.near_byte, a.near_case),
+                                          Avx2Matches<true>(far + 32, a.far_byte, a.far_case));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+  }
+  // The whole marker at `at`, where the text holds it whole (`room` bytes from `at` on).
+  __attribute__((target("avx2"))) static bool MarkerAt(const char* at, std::size_t room, const Plan& plan) {
+    if (plan.size > 32 || room < 32) return MarkerAtWithin(at, room, plan);
+    const __m256i bytes =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), At(plan.case_bits));
+    const auto same = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, At(plan.folded))));
+    const auto wanted = static_cast<std::uint32_t>(plan.length_mask);
+    return (same & wanted) == wanted;
+  }
+};
+
+__attribute__((target("avx2"), flatten)) WalkStop PiecesAvx2(const char* data, std::size_t size,
+                                                             const Plan& starts, const Plan& ends, PieceWalk& walk,
+                                                             PieceBounds* pieces, std::size_t capacity,
+                                                             std::size_t& count, std::size_t& begin) {
+  return WalkPieces<Avx2Isa>(data, size, starts, ends, walk, pieces, capacity, count, begin);
+}
+
+#endif
+
+Pieces PickPieces(ScanKind widest) {
+#if defined(__x86_64__)
+  if (widest == ScanKind::widest && HasVbmi()) return PiecesAvx512;
+  if (widest != ScanKind::portable && HasAvx2()) return PiecesAvx2;
+#endif
+  (void)widest;
+  return nullptr;
+}
+
+Pieces& ChosenPieces() {
+  static Pieces pieces = PickPieces(ScanKind::widest);
+  return pieces;
+}
+
 }  // namespace
 
 MarkerSearch::MarkerSearch(std::string_view marker, bool fold) {
@@ -437,6 +619,13 @@ MarkerSearch::MarkerSearch(std::string_view marker, bool fold) {
   plan_.far_folds = fold && IsAsciiLetter(far);
   plan_.near_byte = plan_.near_folds ? FoldAscii(near) : near;
   plan_.far_byte = plan_.far_folds ? FoldAscii(far) : far;
+  for (std::size_t i = 0; i < 64; ++i) {
+    plan_.near_bytes[i] = plan_.near_byte;
+    plan_.far_bytes[i] = plan_.far_byte;
+    plan_.near_case[i] = plan_.near_folds ? 0x20 : 0;
+    plan_.far_case[i] = plan_.far_folds ? 0x20 : 0;
+  }
+  plan_.length_mask = marker.size() >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << marker.size()) - 1;
   for (std::size_t i = 0; i < marker.size() && i < 64; ++i) {
     const auto c = static_cast<unsigned char>(marker[i]);
     const bool folds = fold && IsAsciiLetter(c);
@@ -476,8 +665,8 @@ std::size_t MarkerSearch::FindBatch(std::string_view text, std::size_t& from, st
   return found.count;
 }
 
-std::size_t MarkerSearch::FindPieces(const MarkerSearch& end_marker, std::string_view text, PieceWalk& walk,
-                                     PieceBounds* pieces, std::size_t capacity) const {
+std::size_t MarkerSearch::FindPiecesOneByOne(const MarkerSearch& end_marker, std::string_view text,
+                                             PieceWalk& walk, PieceBounds* pieces, std::size_t capacity) const {
   constexpr std::size_t kStarts = 64;
   std::size_t starts[kStarts];
   std::size_t count = 0;
@@ -505,10 +694,36 @@ std::size_t MarkerSearch::FindPieces(const MarkerSearch& end_marker, std::string
   return count;
 }
 
+std::size_t MarkerSearch::FindPieces(const MarkerSearch& end_marker, std::string_view text, PieceWalk& walk,
+                                     PieceBounds* pieces, std::size_t capacity) const {
+  std::size_t count = 0;
+  const Pieces walk_pieces = ChosenPieces();
+  if (walk_pieces != nullptr && plan_.size != 0 && end_marker.plan_.size != 0) {
+    while (count < capacity && walk.from <= text.size()) {
+      std::size_t begin = 0;
+      const WalkStop stop = walk_pieces(text.data(), text.size(), plan_, end_marker.plan_, walk, pieces, capacity,
+                                        count, begin);
+      if (stop == WalkStop::done) return count;
+      if (stop == WalkStop::wide_tail) break;
+      const std::size_t end = end_marker.FindIn(text, begin);
+      if (end == kNoMatch) {
+        // No end marker after this start means none after any later start either.
+        walk.from = text.size() + 1;
+        return count;
+      }
+      walk.end = end;
+      walk.end_found = true;
+      pieces[count++] = PieceBounds{begin, end};
+    }
+  }
+  return count + FindPiecesOneByOne(end_marker, text, walk, pieces + count, capacity - count);
+}
+
 void UseScans(ScanKind widest) {
   ChosenScan() = PickScan(widest);
   ChosenWindow() = PickWindow(widest);
   ChosenCompress() = PickCompress(widest);
+  ChosenPieces() = PickPieces(widest);
 }
 
 std::size_t CopyWithout(std::string_view text, std::string_view removed, char* out) {

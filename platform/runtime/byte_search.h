@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace runtime {
@@ -61,10 +62,16 @@ class MarkerSearch {
     // when (x | case_bits) == folded.
     alignas(64) unsigned char folded[64] = {};
     alignas(64) unsigned char case_bits[64] = {};
+    // The two bytes and their case bits, 64 times over, and the bits of the marker's first 64
+    // bytes: for compares that take them from memory.
+    alignas(64) unsigned char near_bytes[64] = {}, far_bytes[64] = {}, near_case[64] = {}, far_case[64] = {};
+    std::uint64_t length_mask = 0;
   };
 
  private:
   std::size_t Run(std::string_view text, std::size_t from, struct ScanFound* found) const;
+  std::size_t FindPiecesOneByOne(const MarkerSearch& end_marker, std::string_view text, PieceWalk& walk,
+                                 PieceBounds* pieces, std::size_t capacity) const;
 
   Plan plan_;
 };

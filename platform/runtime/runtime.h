@@ -135,6 +135,8 @@ int ShowMessageBox(const Text& text, const Text& title = Text(), UINT style = MB
 // ---- Services
 
 void ProcessPendingMessages();
+// Once for each of `items` items just taken, as a loop that pumps after every item does.
+void ProcessPendingMessagesForItems(std::size_t items);
 int RunMessageLoop();  // until the program is ended; gives the exit code
 void AtProgramEnd(EventRoutine routine);
 // Ends the program with the exit code: the message loop returns and the program-end

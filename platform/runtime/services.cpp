@@ -133,6 +133,8 @@ Text FormatText(const Text& format, const Text& argument) {
 
 void ProcessPendingMessages() { win32::ProcessPendingMessagesOnce(); }
 
+void ProcessPendingMessagesForItems(std::size_t items) { win32::ProcessPendingMessagesTimes(items); }
+
 int RunMessageLoop() {
   MSG message;
   while (!EndState().ended && GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -377,6 +377,14 @@ void ProcessPendingMessagesOnce() {
   else SettleIdle();
 }
 
+void ProcessPendingMessagesTimes(std::size_t times) {
+  for (std::size_t i = 0; i < times; ++i) {
+    if (pump_idle.load(std::memory_order_relaxed)) continue;
+    if (!NothingPending()) PumpPending();
+    else SettleIdle();
+  }
+}
+
 void RunMessagesFor(int ms) {
   DWORD end = NowMs() + static_cast<DWORD>(std::max(0, ms));
   MSG msg;

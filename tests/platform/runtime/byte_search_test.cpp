@@ -139,6 +139,58 @@ TEST_P(EachScan, PiecesAreWhatStartByStartSearchesGive) {
   }
 }
 
+// Pieces as the start-by-start searches give them, with naive searches.
+std::vector<PieceBounds> NaivePieces(const std::string& text, const std::string& start, const std::string& end) {
+  std::vector<PieceBounds> pieces;
+  for (std::size_t at = NaiveFind(text, start, 0, true); at != kNoMatch;
+       at = NaiveFind(text, start, at + start.size(), true)) {
+    const std::size_t found = NaiveFind(text, end, at + start.size(), true);
+    if (found == kNoMatch) break;
+    pieces.push_back(PieceBounds{at + start.size(), found});
+  }
+  return pieces;
+}
+
+TEST_P(EachScan, PiecesInLongTextsAgreeWithNaiveSearches) {
+  // Texts of several thousand bytes made of markup pieces in a random order: starts close
+  // together and far apart, ends right after their start, beyond 64 bytes and not at all, near
+  // the end of the text, in either case, and markers longer than a vector.
+  const std::string long_start = std::string(70, 'q') + "<td>";
+  const std::string parts[] = {"<td>", "</td>", "<TD>", "</TD>", "x", "yy\xB1\xA6", std::string(90, 'z'),
+                               "<t", "d>", long_start, "<br>", "\r\n"};
+  struct Case {
+    std::string start, end;
+  } cases[] = {{"<td>", "</td>"}, {"<td>", "<td>"}, {"d>", "<"}, {long_start, "</td>"}, {"<td>", long_start},
+               {"x", "\r\n"}, {"<br>", "zz"}, {"zzz", "<"}, {"zz", "zz"}};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const std::size_t length = 200 + next() % 6000;
+    while (text.size() < length) text += parts[next() % (sizeof parts / sizeof parts[0])];
+    for (const Case& c : cases) {
+      const std::vector<PieceBounds> expected = NaivePieces(text, c.start, c.end);
+      const MarkerSearch starts(c.start, true), ends(c.end, true);
+      // Batches of different sizes, so the walk resumes at every kind of place.
+      for (std::size_t batch_size : {std::size_t{1}, std::size_t{3}, std::size_t{256}}) {
+        PieceWalk walk;
+        std::vector<PieceBounds> found;
+        std::vector<PieceBounds> batch(batch_size);
+        for (;;) {
+          const std::size_t count = starts.FindPieces(ends, text, walk, batch.data(), batch_size);
+          found.insert(found.end(), batch.begin(), batch.begin() + static_cast<long>(count));
+          if (count < batch_size) break;
+        }
+        ASSERT_EQ(found.size(), expected.size()) << c.start << " / " << c.end << " round " << round;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+          ASSERT_EQ(found[i].begin, expected[i].begin) << c.start << " piece " << i << " round " << round;
+          ASSERT_EQ(found[i].end, expected[i].end) << c.start << " piece " << i << " round " << round;
+        }
+      }
+    }
+  }
+}
+
 // Left to right, each occurrence taken out whole.
 std::string NaiveRemove(const std::string& text, const std::string& removed) {
   std::string kept;
