@@ -62,29 +62,25 @@ bool CandidateHolds(const char* text, std::size_t size, std::size_t start, const
          AnchorHolds(text + start + plan.far, plan.far_byte, plan.far_folds) && MarkerAt(text + start, plan);
 }
 
-// The marker at `at`, with 16-byte compares where they stay within the text's `room` bytes.
-inline bool MarkerAtWithin(const char* at, std::size_t room, const Plan& plan) {
-#if defined(__x86_64__)
+// A marker of at most 64 bytes at `at`, with 16-byte compares where they stay within the
+// text's `room` bytes.
+inline bool ShortMarkerAt(const char* at, std::size_t room, const Plan& plan) {
   std::size_t i = 0;
-  for (; i < plan.size && i < 64 && i + 16 <= room; i += 16) {
+#if defined(__x86_64__)
+  for (; i < plan.size && i + 16 <= room; i += 16) {
     const __m128i bytes = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)),
                                        _mm_load_si128(reinterpret_cast<const __m128i*>(plan.case_bits + i)));
-    const unsigned same = static_cast<unsigned>(
+    const auto same = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(plan.folded + i)))));
-    const std::size_t wanted = plan.size - i < 16 ? plan.size - i : 16;
-    const unsigned mask = wanted == 16 ? 0xFFFFu : (1u << wanted) - 1;
-    if ((same & mask) != mask) return false;
-  }
-  if (i >= plan.size) return true;
-  if (i < 64 && plan.size <= 64) {
-    for (; i < plan.size; ++i)
-      if ((static_cast<unsigned char>(at[i]) | plan.case_bits[i]) != plan.folded[i]) return false;
-    return true;
+    const auto wanted = static_cast<unsigned>(plan.length_mask >> i) & 0xFFFFu;
+    if ((same & wanted) != wanted) return false;
   }
 #else
   (void)room;
 #endif
-  return MarkerAt(at, plan);
+  for (; i < plan.size; ++i)
+    if ((static_cast<unsigned char>(at[i]) | plan.case_bits[i]) != plan.folded[i]) return false;
+  return true;
 }
 
 // Whether an occurrence at `start` is taken; true when the scan is to stop there.
@@ -462,8 +458,9 @@ inline WalkStop WalkPieces(const char* data, std::size_t size, const Plan& start
     return why;
   };
   std::size_t p = from;
-  for (; p + starts.far + 64 <= size; p += 64) {
-    std::uint64_t hits = Isa::Hits(data + p, start_anchors);
+  typename Isa::Starts scan(data, p, size, start_anchors);
+  for (; scan.Fits(p, size); p += 64) {
+    std::uint64_t hits = scan.Next(data, p, start_anchors);
     if (hits == 0) continue;
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t start = p + static_cast<std::size_t>(__builtin_ctzll(hits));
@@ -520,17 +517,45 @@ struct Avx512Isa {
     const __m512i far_bytes = _mm512_or_si512(_mm512_loadu_si512(at + a.far), a.far_case);
     return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, a.near_byte), far_bytes, a.far_byte);
   }
+  // The starts of 64 blocks in a row, one load a block: the far bytes are the near bytes of
+  // this block and the next shifted by their distance.
+  class Starts {
+   public:
+    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) Starts(const char* data, std::size_t from,
+                                                                  std::size_t size, const Anchors& a)
+        : shift_(_mm512_add_epi8(_mm512_load_si512(kIota), _mm512_set1_epi8(static_cast<char>(a.far - a.near)))),
+          here_(Fits(from, size, a.near) ? _mm512_loadu_si512(data + from + a.near) : _mm512_setzero_si512()),
+          near_(a.near) {}
+    static bool Fits(std::size_t p, std::size_t size, std::size_t near) { return p + near + 128 <= size; }
+    bool Fits(std::size_t p, std::size_t size) const { return Fits(p, size, near_); }
+    // The block at `p`, called for one block after another.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint64_t Next(const char* data, std::size_t p,
+                                                                              const Anchors& a) {
+      const __m512i next = _mm512_loadu_si512(data + p + near_ + 64);
+      const __m512i near_bytes = _mm512_or_si512(here_, a.near_case);
+      const __m512i far_bytes = _mm512_or_si512(_mm512_permutex2var_epi8(here_, shift_, next), a.far_case);
+      here_ = next;
+      return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, a.near_byte), far_bytes, a.far_byte);
+    }
+
+   private:
+    alignas(64) static constexpr unsigned char kIota[64] = {
+        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+    __m512i shift_, here_;
+    std::size_t near_;
+  };
   // The whole marker at `at`, where the text holds it whole (`room` bytes from `at` on).
   __attribute__((target("avx512f,avx512bw"))) static bool MarkerAt(const char* at, std::size_t room,
                                                                    const Plan& plan) {
     (void)room;  // a masked load reads nothing beyond the marker
-    if (plan.size > 64) return runtime::MarkerAt(at, plan);
     const __m512i bytes = _mm512_or_si512(_mm512_maskz_loadu_epi8(plan.length_mask, at), At(plan.case_bits));
     return _mm512_mask_cmpneq_epi8_mask(plan.length_mask, bytes, At(plan.folded)) == 0;
   }
 };
 
-__attribute__((target("avx512f,avx512bw"), flatten)) WalkStop PiecesAvx512(
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), flatten)) WalkStop PiecesAvx512(
     const char* data, std::size_t size, const Plan& starts, const Plan& ends, PieceWalk& walk, PieceBounds* pieces,
     std::size_t capacity, std::size_t& count, std::size_t& begin) {
   return WalkPieces<Avx512Isa>(data, size, starts, ends, walk, pieces, capacity, count, begin);
@@ -557,9 +582,18 @@ struct Avx2Isa {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
   }
+  // The starts of 64 blocks in a row.
+  struct Starts {
+    Starts(const char*, std::size_t, std::size_t, const Anchors& a) : far(a.far) {}
+    bool Fits(std::size_t p, std::size_t size) const { return p + far + 64 <= size; }
+    __attribute__((target("avx2"))) std::uint64_t Next(const char* data, std::size_t p, const Anchors& a) const {
+      return Hits(data + p, a);
+    }
+    std::size_t far;
+  };
   // The whole marker at `at`, where the text holds it whole (`room` bytes from `at` on).
   __attribute__((target("avx2"))) static bool MarkerAt(const char* at, std::size_t room, const Plan& plan) {
-    if (plan.size > 32 || room < 32) return MarkerAtWithin(at, room, plan);
+    if (plan.size > 32 || room < 32) return ShortMarkerAt(at, room, plan);
     const __m256i bytes =
         _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), At(plan.case_bits));
     const auto same = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, At(plan.folded))));
@@ -698,7 +732,9 @@ std::size_t MarkerSearch::FindPieces(const MarkerSearch& end_marker, std::string
                                      PieceBounds* pieces, std::size_t capacity) const {
   std::size_t count = 0;
   const Pieces walk_pieces = ChosenPieces();
-  if (walk_pieces != nullptr && plan_.size != 0 && end_marker.plan_.size != 0) {
+  // The walk compares markers of up to one vector.
+  if (walk_pieces != nullptr && plan_.size != 0 && plan_.size <= 64 && end_marker.plan_.size != 0 &&
+      end_marker.plan_.size <= 64) {
     while (count < capacity && walk.from <= text.size()) {
       std::size_t begin = 0;
       const WalkStop stop = walk_pieces(text.data(), text.size(), plan_, end_marker.plan_, walk, pieces, capacity,
