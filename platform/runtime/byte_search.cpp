@@ -474,7 +474,20 @@ inline WalkStop WalkPieces(const char* data, std::size_t size, const Plan& start
           begin_out = begin;
           return leave(from, WalkStop::far_end);
         }
-        std::uint64_t near_ends = Isa::Hits(data + begin, end_anchors);
+        std::uint64_t near_ends;
+        if (p + 128 + ends.far + 64 <= size) {
+          // The end's places in the three blocks from this one, at addresses that do not wait
+          // for where the start was found; then those from `begin` on.
+          const std::uint64_t here = Isa::Hits(data + p, end_anchors);
+          const std::uint64_t next = Isa::Hits(data + p + 64, end_anchors);
+          const std::uint64_t after = Isa::Hits(data + p + 128, end_anchors);
+          const std::size_t shift = begin - p;  // 1 to 127
+          if (shift < 64) near_ends = here >> shift | next << (64 - shift);
+          else if (shift == 64) near_ends = next;
+          else near_ends = next >> (shift - 64) | after << (128 - shift);
+        } else {
+          near_ends = Isa::Hits(data + begin, end_anchors);
+        }
         for (; near_ends != 0; near_ends &= near_ends - 1) {
           const std::size_t at = begin + static_cast<std::size_t>(__builtin_ctzll(near_ends));
           if (at + ends.size <= size && Isa::MarkerAt(data + at, size - at, ends)) break;
