@@ -55,9 +55,11 @@ std::shared_ptr<DocumentState> Load(const PageRequest& request, const std::atomi
   DecodedPage page = DecodePage(bytes, fetched.facts.content_type);
   const std::size_t size = fetched.body.size();
   fetched.body = ByteSet();  // the decoded text is all the parse needs
+  // What the transfer left behind goes back before the parse, whose memory is its own.
+  if (size >= kTrimAfterBytes) malloc_trim(0);
   std::shared_ptr<DocumentState> document = LoadDocumentState(std::move(page), fetched.facts);
-  // The parse's scratch (the parser's own tree, the decoded text) is freed by now; the
-  // allocator would keep it for this thread, so it goes back to the system.
+  // The decoded text and the conversion's scratch are freed by now; the allocator would keep
+  // them for this thread, so they go back to the system.
   if (size >= kTrimAfterBytes) malloc_trim(0);
   return document;
 }
