@@ -1,5 +1,6 @@
 #include "platform/browser/parse_pool.h"
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -124,6 +125,7 @@ void* ParsePool::TakeLarge(std::size_t size) {
     Spend(count * kUnit);
     first = given->second;
     large_free_.erase(given);
+    ASAN_UNPOISON_MEMORY_REGION(base_ + first * kUnit, count * kUnit);
   } else {
     first = NewUnits(count);
   }
@@ -152,6 +154,8 @@ void ParsePool::Give(void* block) {
 
 void ParsePool::Discard(std::size_t first, std::size_t count) {
   madvise(base_ + first * kUnit, count * kUnit, MADV_DONTNEED);
+  // Under the address sanitizer, a read of what was given back is caught, not read as zeros.
+  ASAN_POISON_MEMORY_REGION(base_ + first * kUnit, count * kUnit);
 }
 
 std::size_t ParsePool::UnitOf(const void* address) const {
@@ -189,6 +193,7 @@ void ParsePool::Done(const void* block) {
   const std::size_t offset = static_cast<std::size_t>(static_cast<const char*>(block) - base_) - unit * kUnit;
   if (owner.kind < kClasses) {
     if (offset % ClassSize(owner.kind) != 0 || owner.count == 0) return;
+    ASAN_POISON_MEMORY_REGION(block, ClassSize(owner.kind));
     if (--owner.count > 0) return;
     owner.kind = kUnused;
     Discard(unit, 1);
@@ -222,7 +227,10 @@ std::size_t ParsePool::StringLength(const char* text) const {
 }
 
 void ParsePool::Release() {
-  if (base_ != nullptr) munmap(base_, reserved_);
+  if (base_ != nullptr) {
+    ASAN_UNPOISON_MEMORY_REGION(base_, units_.size() * kUnit);  // the addresses may serve another pool
+    munmap(base_, reserved_);
+  }
   base_ = nullptr;
   reserved_ = committed_ = 0;
   held_ = 0;

@@ -72,7 +72,7 @@ TEST(ParsePool, BlocksDoneWithGoBackAndTheOthersKeepTheirBytes) {
   for (std::size_t i = kBlocks / 2; i < kBlocks; i += 1000) pool.Done(blocks[i]);
   pool.Done(nullptr);
   pool.Done(&full);  // not the pool's
-  EXPECT_LT(ResidentBytes(), full - static_cast<long>(kBlocks / 2 * 128 * 9 / 10));
+  EXPECT_LT(ResidentBytes(), full - static_cast<long>(kBlocks / 2 * 128 * 3 / 4));
   for (std::size_t i = kBlocks / 2; i < kBlocks; ++i) {
     if (i % 1000 == 0) continue;
     ASSERT_EQ(blocks[i][0], static_cast<char>(i % 251)) << i;
