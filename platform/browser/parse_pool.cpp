@@ -72,6 +72,9 @@ std::size_t ParsePool::NewUnits(std::size_t count) {
       munmap(aligned + wanted, tail);
     base_ = aligned;
     reserved_ = wanted;
+    // Fresh memory for every parse: faulted in huge pages, it costs a fraction of the faults. Not
+    // the first pages, so that a small page's parse does not hold a huge page it hardly uses.
+    if (reserved_ > kHugeFrom) madvise(base_ + kHugeFrom, reserved_ - kHugeFrom, MADV_HUGEPAGE);
   }
   const std::size_t first = units_.size();
   const std::size_t needed = (first + count) * kUnit;

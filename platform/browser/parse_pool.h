@@ -65,6 +65,7 @@ class ParsePool {
   static constexpr std::uint16_t kUnused = kClasses + 2;
   // Addresses are made usable this much at a time.
   static constexpr std::size_t kCommitStep = 2u << 20;
+  static constexpr std::size_t kHugeFrom = 16u << 20;  // where huge pages are asked for
 
   struct Unit {
     // A class's unit: its blocks taken and not yet given back (or done). A large run's first
