@@ -58,7 +58,13 @@ std::size_t ParsePool::NewUnits(std::size_t count) {
     std::size_t wanted = budget_ / 2 < (std::size_t{4} << 30) ? std::max<std::size_t>(budget_ * 2, 64u << 20)
                                                              : std::size_t{8} << 30;
     wanted = (wanted + kCommitStep - 1) / kCommitStep * kCommitStep;
-    void* range = mmap(nullptr, wanted + kCommitStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* range = MAP_FAILED;
+    // Where addresses are scarce (a limit on them), a smaller range still serves most pages.
+    while (true) {
+      range = mmap(nullptr, wanted + kCommitStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (range != MAP_FAILED || wanted <= kHugeFrom) break;
+      wanted = wanted / 2 / kUnit * kUnit;
+    }
     if (range == MAP_FAILED) {
       held_ = budget_;  // the system has no more: as if the budget were spent
       Spend(1);
