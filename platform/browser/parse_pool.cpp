@@ -33,7 +33,7 @@ GumboOutput* ParsePool::Parse(GumboOptions& options, const char* text, std::size
   std::jmp_buf abandon;
   if (setjmp(abandon) != 0) {
     abandon_ = nullptr;
-    Release();
+    Reset();
     return nullptr;
   }
   abandon_ = &abandon;
@@ -62,14 +62,14 @@ std::size_t ParsePool::NewUnits(std::size_t count) {
     // Where addresses are scarce (a limit on them), a smaller range still serves most pages.
     while (true) {
       range = mmap(nullptr, wanted + kCommitStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-      if (range != MAP_FAILED || wanted <= kHugeFrom) break;
+      if (range != MAP_FAILED || wanted <= kSmallestRange) break;
       wanted = wanted / 2 / kUnit * kUnit;
     }
     if (range == MAP_FAILED) {
       held_ = budget_;  // the system has no more: as if the budget were spent
       Spend(1);
     }
-    // Aligned to a huge page, which the system may then use for the range.
+    // Aligned to the step in which it is made usable.
     char* start = static_cast<char*>(range);
     char* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kCommitStep - 1) /
                                             kCommitStep * kCommitStep);
@@ -78,9 +78,9 @@ std::size_t ParsePool::NewUnits(std::size_t count) {
       munmap(aligned + wanted, tail);
     base_ = aligned;
     reserved_ = wanted;
-    // Fresh memory for every parse: faulted in huge pages, it costs a fraction of the faults. Not
-    // the first pages, so that a small page's parse does not hold a huge page it hardly uses.
-    if (reserved_ > kHugeFrom) madvise(base_ + kHugeFrom, reserved_ - kHugeFrom, MADV_HUGEPAGE);
+    // Small pages only: units go back to the system one by one, which a huge page would not let
+    // happen, and a huge page is held whole however little of it a small parse uses.
+    madvise(base_, reserved_, MADV_NOHUGEPAGE);
   }
   const std::size_t first = units_.size();
   const std::size_t needed = (first + count) * kUnit;
@@ -131,10 +131,12 @@ void* ParsePool::TakeLarge(std::size_t size) {
   std::size_t first;
   // A buffer that grows and is let go is often asked for again at the same size.
   if (auto given = large_free_.find(count); given != large_free_.end()) {
-    Spend(count * kUnit);
     first = given->second;
     large_free_.erase(given);
-    ASAN_UNPOISON_MEMORY_REGION(base_ + first * kUnit, count * kUnit);
+    if (count >= kKeptRun) {
+      Spend(count * kUnit);
+      ASAN_UNPOISON_MEMORY_REGION(base_ + first * kUnit, count * kUnit);
+    }
   } else {
     first = NewUnits(count);
   }
@@ -149,9 +151,12 @@ void ParsePool::Give(void* block) {
   if (block == nullptr) return;
   const std::size_t unit = static_cast<std::size_t>(static_cast<char*>(block) - base_) >> kUnitBits;
   if (units_[unit].kind == kLargeRun) {
+    // A short run stays for the next of its size, as faulting it in again costs more than it holds.
     const std::size_t count = units_[unit].count;
-    Discard(unit, count);
-    held_ -= count * kUnit;
+    if (count >= kKeptRun) {
+      Discard(unit, count);
+      held_ -= count * kUnit;
+    }
     large_free_.insert({count, unit});
     return;
   }
@@ -177,7 +182,12 @@ void ParsePool::EndParse() {
   free_.fill(nullptr);
   next_.fill(nullptr);
   end_.fill(nullptr);
-  large_free_.clear();  // already back with the system
+  for (const auto& [count, first] : large_free_) {
+    if (count >= kKeptRun) continue;  // already back with the system
+    Discard(first, count);
+    held_ -= count * kUnit;
+  }
+  large_free_.clear();
   // Units holding only freed blocks go back now, neighbours together.
   for (std::size_t unit = 0; unit < units_.size();) {
     std::size_t empty = 0;
@@ -235,19 +245,21 @@ std::size_t ParsePool::StringLength(const char* text) const {
   return std::strlen(text);
 }
 
-void ParsePool::Release() {
-  if (base_ != nullptr) {
-    ASAN_UNPOISON_MEMORY_REGION(base_, units_.size() * kUnit);  // the addresses may serve another pool
-    munmap(base_, reserved_);
-  }
-  base_ = nullptr;
-  reserved_ = committed_ = 0;
+void ParsePool::Reset() {
+  if (base_ != nullptr) ASAN_UNPOISON_MEMORY_REGION(base_, units_.size() * kUnit);
   held_ = 0;
   units_.clear();
   free_.fill(nullptr);
   next_.fill(nullptr);
   end_.fill(nullptr);
   large_free_.clear();
+}
+
+void ParsePool::Release() {
+  Reset();
+  if (base_ != nullptr) munmap(base_, reserved_);
+  base_ = nullptr;
+  reserved_ = committed_ = 0;
 }
 
 }  // namespace browser

@@ -13,7 +13,8 @@
 // The pool holds at most `budget` bytes from the system. A parse that would need more is
 // abandoned: gumbo cannot be told that memory ran out (it does not check), so Parse leaves it
 // from inside the allocator with longjmp, back to Parse's own frame. Only gumbo's C frames lie
-// between, and all gumbo held came from this pool, which frees it.
+// between, and all gumbo held came from this pool, which takes it back; its pages stay for the
+// pool's next parse.
 #pragma once
 
 #include <gumbo.h>
@@ -65,7 +66,8 @@ class ParsePool {
   static constexpr std::uint16_t kUnused = kClasses + 2;
   // Addresses are made usable this much at a time.
   static constexpr std::size_t kCommitStep = 2u << 20;
-  static constexpr std::size_t kHugeFrom = 16u << 20;  // where huge pages are asked for
+  static constexpr std::size_t kSmallestRange = 16u << 20;  // tried when a larger one is refused
+  static constexpr std::size_t kKeptRun = 16;  // large blocks of fewer units stay while the parse runs
 
   struct Unit {
     // A class's unit: its blocks taken and not yet given back (or done). A large run's first
@@ -95,6 +97,9 @@ class ParsePool {
   std::size_t UnitOf(const void* address) const;
   // After the parse: the free lists are dropped and units with nothing left in them go back.
   void EndParse();
+  // After an abandoned parse: nothing is held, but the range and the pages it had in use stay
+  // for the next parse, which then need not fault fresh ones in.
+  void Reset();
   void Release();
 
   std::size_t budget_;
