@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace browser {
 
@@ -51,37 +52,73 @@ void ParsePool::Spend(std::size_t bytes) {
   held_ += bytes;
 }
 
+namespace {
+
+// One range kept between pools with its first pages still in: most pages are small, and their
+// parses then cost no system call and no fault. Never destroyed: a pool may end during exit.
+struct KeptRange {
+  char* base = nullptr;
+  std::size_t reserved = 0;
+  std::size_t committed = 0;
+};
+constexpr std::size_t kKeptPages = 1u << 20;
+
+std::mutex& KeptLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+KeptRange& Kept() {
+  static auto* kept = new KeptRange;
+  return *kept;
+}
+
+}  // namespace
+
+void ParsePool::Reserve() {
+  std::size_t wanted = budget_ / 2 < (std::size_t{4} << 30) ? std::max<std::size_t>(budget_ * 2, 64u << 20)
+                                                           : std::size_t{8} << 30;
+  wanted = (wanted + kCommitStep - 1) / kCommitStep * kCommitStep;
+  {
+    std::lock_guard<std::mutex> hold(KeptLock());
+    KeptRange& kept = Kept();
+    if (kept.base != nullptr && kept.reserved >= wanted) {
+      base_ = kept.base;
+      reserved_ = kept.reserved;
+      committed_ = kept.committed;
+      kept = {};
+      return;
+    }
+  }
+  // Addresses only: nothing is committed until a step of them is made usable.
+  void* range = MAP_FAILED;
+  // Where addresses are scarce (a limit on them), a smaller range still serves most pages.
+  while (true) {
+    range = mmap(nullptr, wanted + kCommitStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (range != MAP_FAILED || wanted <= kSmallestRange) break;
+    wanted = wanted / 2 / kUnit * kUnit;
+  }
+  if (range == MAP_FAILED) {
+    held_ = budget_;  // the system has no more: as if the budget were spent
+    Spend(1);
+  }
+  // Aligned to the step in which it is made usable.
+  char* start = static_cast<char*>(range);
+  char* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kCommitStep - 1) /
+                                          kCommitStep * kCommitStep);
+  if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
+  if (std::size_t tail = static_cast<std::size_t>(start + wanted + kCommitStep - (aligned + wanted)); tail > 0)
+    munmap(aligned + wanted, tail);
+  base_ = aligned;
+  reserved_ = wanted;
+  // Small pages only: units go back to the system one by one, which a huge page would not let
+  // happen, and a huge page is held whole however little of it a small parse uses.
+  madvise(base_, reserved_, MADV_NOHUGEPAGE);
+}
+
 std::size_t ParsePool::NewUnits(std::size_t count) {
   Spend(count * kUnit);
-  if (base_ == nullptr) {
-    // Addresses only: nothing is committed until a step of them is made usable.
-    std::size_t wanted = budget_ / 2 < (std::size_t{4} << 30) ? std::max<std::size_t>(budget_ * 2, 64u << 20)
-                                                             : std::size_t{8} << 30;
-    wanted = (wanted + kCommitStep - 1) / kCommitStep * kCommitStep;
-    void* range = MAP_FAILED;
-    // Where addresses are scarce (a limit on them), a smaller range still serves most pages.
-    while (true) {
-      range = mmap(nullptr, wanted + kCommitStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-      if (range != MAP_FAILED || wanted <= kSmallestRange) break;
-      wanted = wanted / 2 / kUnit * kUnit;
-    }
-    if (range == MAP_FAILED) {
-      held_ = budget_;  // the system has no more: as if the budget were spent
-      Spend(1);
-    }
-    // Aligned to the step in which it is made usable.
-    char* start = static_cast<char*>(range);
-    char* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kCommitStep - 1) /
-                                            kCommitStep * kCommitStep);
-    if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
-    if (std::size_t tail = static_cast<std::size_t>(start + wanted + kCommitStep - (aligned + wanted)); tail > 0)
-      munmap(aligned + wanted, tail);
-    base_ = aligned;
-    reserved_ = wanted;
-    // Small pages only: units go back to the system one by one, which a huge page would not let
-    // happen, and a huge page is held whole however little of it a small parse uses.
-    madvise(base_, reserved_, MADV_NOHUGEPAGE);
-  }
+  if (base_ == nullptr) Reserve();
   const std::size_t first = units_.size();
   const std::size_t needed = (first + count) * kUnit;
   if (needed > reserved_) {
@@ -97,6 +134,7 @@ std::size_t ParsePool::NewUnits(std::size_t count) {
     committed_ = grown;
   }
   units_.resize(first + count);
+  touched_ = std::max(touched_, needed);
   return first;
 }
 
@@ -167,7 +205,9 @@ void ParsePool::Give(void* block) {
 }
 
 void ParsePool::Discard(std::size_t first, std::size_t count) {
-  madvise(base_ + first * kUnit, count * kUnit, MADV_DONTNEED);
+  // The range's first pages stay in all along, for this parse and the next pool's.
+  const std::size_t from = std::max(first * kUnit, kKeptPages), to = (first + count) * kUnit;
+  if (from < to) madvise(base_ + from, to - from, MADV_DONTNEED);
   // Under the address sanitizer, a read of what was given back is caught, not read as zeros.
   ASAN_POISON_MEMORY_REGION(base_ + first * kUnit, count * kUnit);
 }
@@ -246,7 +286,7 @@ std::size_t ParsePool::StringLength(const char* text) const {
 }
 
 void ParsePool::Reset() {
-  if (base_ != nullptr) ASAN_UNPOISON_MEMORY_REGION(base_, units_.size() * kUnit);
+  if (base_ != nullptr) ASAN_UNPOISON_MEMORY_REGION(base_, touched_);
   held_ = 0;
   units_.clear();
   free_.fill(nullptr);
@@ -257,9 +297,19 @@ void ParsePool::Reset() {
 
 void ParsePool::Release() {
   Reset();
-  if (base_ != nullptr) munmap(base_, reserved_);
+  if (base_ == nullptr) return;
+  if (touched_ > kKeptPages) madvise(base_ + kKeptPages, touched_ - kKeptPages, MADV_DONTNEED);
+  bool kept = false;
+  {
+    std::lock_guard<std::mutex> hold(KeptLock());
+    if (Kept().base == nullptr) {
+      Kept() = {base_, reserved_, committed_};
+      kept = true;
+    }
+  }
+  if (!kept) munmap(base_, reserved_);
   base_ = nullptr;
-  reserved_ = committed_ = 0;
+  reserved_ = committed_ = touched_ = 0;
 }
 
 }  // namespace browser

@@ -8,7 +8,8 @@
 //
 // Once the parse is over, its output can be given back piece by piece as it is read (Done): a
 // unit goes back to the system when nothing in it is left, so a page's tree need not stand twice,
-// as gumbo's and as the caller's copy. What is left goes when the pool ends.
+// as gumbo's and as the caller's copy. What is left goes when the pool ends, but for its first
+// megabyte, which stays with the range for the next pool.
 //
 // The pool holds at most `budget` bytes from the system. A parse that would need more is
 // abandoned: gumbo cannot be told that memory ran out (it does not check), so Parse leaves it
@@ -87,6 +88,8 @@ class ParsePool {
   void* Take(std::size_t size);
   void Give(void* block);
   void* TakeLarge(std::size_t size);
+  // Takes the range of addresses: the one kept from an earlier pool, or a new one.
+  void Reserve();
   // The next `count` units of the range, usable; leaves the parse when that passes the budget or the range.
   std::size_t NewUnits(std::size_t count);
   // Counts `bytes` more taken from the system, or leaves the parse when that passes the budget.
@@ -108,6 +111,7 @@ class ParsePool {
   char* base_ = nullptr;  // the reserved range
   std::size_t reserved_ = 0;
   std::size_t committed_ = 0;  // bytes from base_ made usable
+  std::size_t touched_ = 0;    // bytes from base_ ever handed out as units
   std::vector<Unit> units_;    // one for each unit handed out so far
   std::array<char*, kClasses> next_{};  // where each class's next block is cut
   std::array<char*, kClasses> end_{};
