@@ -64,6 +64,14 @@ std::shared_ptr<DocumentState> Load(const PageRequest& request, const std::atomi
   return document;
 }
 
+// A big page comes and goes in blocks of megabytes (the reply, its decoded text, the markup and
+// text read out of the document): mapped each on its own, they go back to the system when freed,
+// rather than staying with the allocator after the lookup. Set once, at the first load.
+void MapLargeBlocks() {
+  static const bool set = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+  (void)set;
+}
+
 bool IsFetchable(const std::string& url) {
   std::string lower = AsciiLower(url.substr(0, 8));
   return lower.starts_with("http://") || lower.starts_with("https://");
@@ -74,6 +82,7 @@ bool IsFetchable(const std::string& url) {
 std::vector<std::shared_ptr<DocumentState>> LoadPage(
     const PageRequest& request, const std::atomic<bool>& cancel,
     const std::function<void(std::shared_ptr<DocumentState>)>& parsed) {
+  MapLargeBlocks();
   std::shared_ptr<DocumentState> page = Load(request, cancel);
   // What the frames need is read before the document leaves this thread.
   std::vector<std::shared_ptr<DocumentState>> frames = page->frames;
