@@ -161,7 +161,7 @@ void* ParsePool::Take(std::size_t size) {
 }
 
 void* ParsePool::TakeLarge(std::size_t size) {
-  if (size > budget_) {
+  if (size > budget_ || size > (std::size_t{1} << 40)) {  // no range is that large
     held_ = budget_;
     Spend(1);
   }
