@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/xml_http.h"
 #include "platform/runtime/gbk.h"
+#include "platform/runtime/regex.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/text.h"
 #include "webpage/web_page.h"
@@ -86,13 +87,15 @@ void QueryAreaCode(const Text& url) {
 void FormatPlaceList(const Text& text) {
   // White space, then a run of two or more characters outside codes 1 to 128: Chinese text.
   const Text pattern = FormatText("[\\s]*[^%s-", CharText(1)) + FormatText("%s]{2,}", CharText(128));
-  List<Text> places;
-  RegexFindAll(pattern, text, places, 0);
+  RegexObject expression;
+  expression.Compile(pattern);
+  // Each place goes into the output as it is found: a long list never stands as matches too.
   Text output;
-  for (int k = 1; k <= places.Count(); ++k) {
-    if (k == 1) output = places[1] + "\r\n\r\n";
-    else output += IntToText(k - 1) + "." + places[k] + "\r\n\r\n";
+  int k = 0;
+  expression.ForEachMatch(text, [&](const RegexMatch& match) {
+    if (++k > 1) output.append(IntToText(k - 1)).append(".");
+    output.append(match.Whole()).append("\r\n\r\n");
     ProcessPendingMessages();
-  }
+  });
   SetText(Control("编辑框3"), output);
 }

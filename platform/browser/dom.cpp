@@ -192,11 +192,12 @@ std::string_view KnownTagName(GumboTag tag) {
   return names[tag];
 }
 
-// A copy in the arena of a string of gumbo's. Its length comes from the pool, and the copy, not
-// the string far off in gumbo's memory, is then read for a zero, where gumbo's strings end (a
-// bogus comment may hold one).
-std::string_view KeepGumbo(Tree& tree, const char* text) {
-  std::string_view kept = tree.Keep({text, ParsePool::StringLength(text)});
+// A copy in the arena of a string of gumbo's, which then goes back to the pool. Its length comes
+// from the pool, and the copy, not the string far off in gumbo's memory, is then read for a zero,
+// where gumbo's strings end (a bogus comment may hold one).
+std::string_view KeepGumbo(Tree& tree, ParsePool& pool, const char* text) {
+  std::string_view kept = tree.Keep({text, pool.StringLength(text)});
+  pool.Done(text);
   return kept.substr(0, kept.find('\0'));
 }
 
@@ -218,13 +219,15 @@ Node* NewElement(Tree& tree, const GumboParse& parse, const GumboElement& elemen
   return node;
 }
 
-Node* NewCharacterData(Tree& tree, NodeKind kind, const GumboText& text) {
+Node* NewCharacterData(Tree& tree, ParsePool& pool, NodeKind kind, const GumboText& text) {
   Node* node = tree.NewNodeNamed(kind, {});
-  node->data = KeepGumbo(tree, text.text);
+  node->data = KeepGumbo(tree, pool, text.text);
   return node;
 }
 
-Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
+// Our node for one of gumbo's, without its children. What of gumbo's node is copied goes back to
+// the pool; the node itself and its children's list are the caller's to give back.
+Node* Convert(Tree& tree, GumboParse& parse, const GumboNode* source) {
   switch (source->type) {
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
@@ -233,17 +236,19 @@ Node* Convert(Tree& tree, const GumboParse& parse, const GumboNode* source) {
       node->attributes.reserve(tree.Arena(), element.attributes.length);
       for (unsigned i = 0; i < element.attributes.length; ++i) {
         auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-        node->attributes.push_back(
-            tree.Arena(), {KeepLower(KeepGumbo(tree, attribute->name)), KeepGumbo(tree, attribute->value)});
+        std::string_view name = KeepLower(KeepGumbo(tree, parse.pool, attribute->name));
+        node->attributes.push_back(tree.Arena(), {name, KeepGumbo(tree, parse.pool, attribute->value)});
+        parse.pool.Done(attribute);
       }
+      parse.pool.Done(element.attributes.data);
       return node;
     }
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_CDATA:
     case GUMBO_NODE_WHITESPACE:
-      return NewCharacterData(tree, NodeKind::Text, source->v.text);
+      return NewCharacterData(tree, parse.pool, NodeKind::Text, source->v.text);
     case GUMBO_NODE_COMMENT:
-      return NewCharacterData(tree, NodeKind::Comment, source->v.text);
+      return NewCharacterData(tree, parse.pool, NodeKind::Comment, source->v.text);
     default:
       return nullptr;
   }
@@ -256,38 +261,49 @@ const GumboVector* ChildrenOf(const GumboNode* node) {
 }
 
 // Copies the nodes below source_parent; gives the number of FRAME and IFRAME elements among them.
-std::size_t CopyChildren(Tree& tree, const GumboParse& parse, const GumboNode* source_parent, Node* target_parent) {
+// The nodes are copied in document order, the order gumbo made them in, and each of gumbo's goes
+// back to the pool once copied: its memory shrinks as ours grows, unit by unit.
+std::size_t CopyChildren(Tree& tree, GumboParse& parse, const GumboNode* source_parent, Node* target_parent) {
   std::size_t frames = 0;
   struct Pending {
     const GumboNode* source;
+    const GumboVector* children;
     Node* target;
+    unsigned next;
   };
-  std::vector<Pending> stack{{source_parent, target_parent}};
+  const GumboVector* top_children = ChildrenOf(source_parent);
+  if (top_children == nullptr) return 0;
+  target_parent->children.reserve(tree.Arena(), top_children->length);
+  std::vector<Pending> stack{{source_parent, top_children, target_parent, 0}};
   while (!stack.empty()) {
-    Pending top = stack.back();
-    stack.pop_back();
-    const GumboVector* children = ChildrenOf(top.source);
-    if (children == nullptr) continue;
-    top.target->children.reserve(tree.Arena(), children->length);
-    const std::size_t pending = stack.size();
-    for (unsigned i = 0; i < children->length; ++i) {
-      auto* child = static_cast<const GumboNode*>(children->data[i]);
-      // Gumbo's nodes and their texts lie apart in its memory: ask for the next ones early.
-      if (i + 4 < children->length) __builtin_prefetch(children->data[i + 4]);
-      if (i + 2 < children->length) {
-        auto* next = static_cast<const GumboNode*>(children->data[i + 2]);
-        if (next->type == GUMBO_NODE_TEXT || next->type == GUMBO_NODE_WHITESPACE) __builtin_prefetch(next->v.text.text - 16);
-      }
-      Node* node = Convert(tree, parse, child);
-      if (node == nullptr) continue;
-      node->parent = top.target;
-      top.target->children.push_back(tree.Arena(), node);
-      if (!node->IsElement()) continue;
-      if (child->v.element.tag == GUMBO_TAG_FRAME || child->v.element.tag == GUMBO_TAG_IFRAME) ++frames;
-      stack.push_back({child, node});
+    Pending& top = stack.back();
+    const GumboVector* children = top.children;
+    if (top.next >= children->length) {
+      parse.pool.Done(children->data);
+      if (top.source != source_parent) parse.pool.Done(top.source);
+      stack.pop_back();
+      continue;
     }
-    // The first child's nodes next: gumbo made them in document order, so they are read in turn.
-    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(pending), stack.end());
+    auto* child = static_cast<const GumboNode*>(children->data[top.next++]);
+    // Gumbo's nodes and their texts lie apart in its memory: ask for the next ones early.
+    if (top.next < children->length) {
+      auto* next = static_cast<const GumboNode*>(children->data[top.next]);
+      __builtin_prefetch(next);
+      if (top.next + 1 < children->length) __builtin_prefetch(children->data[top.next + 1]);
+    }
+    Node* node = Convert(tree, parse, child);
+    if (node == nullptr) continue;
+    Node* parent = top.target;
+    node->parent = parent;
+    parent->children.push_back(tree.Arena(), node);
+    if (!node->IsElement()) {
+      parse.pool.Done(child);
+      continue;
+    }
+    if (child->v.element.tag == GUMBO_TAG_FRAME || child->v.element.tag == GUMBO_TAG_IFRAME) ++frames;
+    const GumboVector* grandchildren = ChildrenOf(child);
+    node->children.reserve(tree.Arena(), grandchildren->length);
+    stack.push_back({child, grandchildren, node, 0});  // `top` is not read past here
   }
   return frames;
 }

@@ -55,11 +55,21 @@ std::shared_ptr<DocumentState> Load(const PageRequest& request, const std::atomi
   DecodedPage page = DecodePage(bytes, fetched.facts.content_type);
   const std::size_t size = fetched.body.size();
   fetched.body = ByteSet();  // the decoded text is all the parse needs
+  // What the transfer left behind goes back before the parse, whose memory is its own.
+  if (size >= kTrimAfterBytes) malloc_trim(0);
   std::shared_ptr<DocumentState> document = LoadDocumentState(std::move(page), fetched.facts);
-  // The parse's scratch (the parser's own tree, the decoded text) is freed by now; the
-  // allocator would keep it for this thread, so it goes back to the system.
+  // The decoded text and the conversion's scratch are freed by now; the allocator would keep
+  // them for this thread, so they go back to the system.
   if (size >= kTrimAfterBytes) malloc_trim(0);
   return document;
+}
+
+// A big page comes and goes in blocks of megabytes (the reply, its decoded text, the markup and
+// text read out of the document): mapped each on its own, they go back to the system when freed,
+// rather than staying with the allocator after the lookup. Set once, at the first load.
+void MapLargeBlocks() {
+  static const bool set = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+  (void)set;
 }
 
 bool IsFetchable(const std::string& url) {
@@ -72,6 +82,7 @@ bool IsFetchable(const std::string& url) {
 std::vector<std::shared_ptr<DocumentState>> LoadPage(
     const PageRequest& request, const std::atomic<bool>& cancel,
     const std::function<void(std::shared_ptr<DocumentState>)>& parsed) {
+  MapLargeBlocks();
   std::shared_ptr<DocumentState> page = Load(request, cancel);
   // What the frames need is read before the document leaves this thread.
   std::vector<std::shared_ptr<DocumentState>> frames = page->frames;

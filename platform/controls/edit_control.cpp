@@ -58,7 +58,6 @@ class EditControl {
   void Copy();
   void Cut();
   void Paste();
-  void SyncWindowTitle();
 
   void MouseDown(LPARAM lparam);
   void MouseMove(LPARAM lparam);
@@ -115,7 +114,7 @@ void EditControl::Relayout() {
   line_height_ = measure.line_height();
   const std::string& text = buffer_.text();
   if (!multiline()) {
-    lines_ = {TextLine{0, text.size()}};
+    lines_ = {TextLine{0, static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))}};
   } else {
     const RECT text_rect = TextRect();
     const auto char_width = [&measure](std::string_view character) { return measure.CharWidth(character); };
@@ -141,7 +140,7 @@ void EditControl::SetFirstLine(int line) {
 int EditControl::CaretX(std::size_t line_index, std::size_t pos) {
   const TextLine& line = lines_[line_index];
   TextMeasure measure(window_, ControlFont(font_));
-  const std::size_t end = std::clamp(pos, line.begin, line.end);
+  const std::size_t end = std::clamp<std::size_t>(pos, line.begin, line.end);
   return measure.Width(std::string_view(buffer_.text()).substr(line.begin, end - line.begin));
 }
 
@@ -180,18 +179,13 @@ std::size_t EditControl::PositionAt(POINT point) {
     left_x = right_x;
     pos = next;
   }
-  return std::min(best, line.end);
-}
-
-void EditControl::SyncWindowTitle() {
-  DefWindowProcA(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(buffer_.text().c_str()));
+  return std::min<std::size_t>(best, line.end);
 }
 
 void EditControl::TextChanged() {
   modified_ = true;
   layout_dirty_ = true;
   wanted_x_ = -1;
-  SyncWindowTitle();
   ScrollToCaret();
   InvalidateRect(window_, nullptr, TRUE);
   NotifyParentCommand(window_, EN_UPDATE);
@@ -404,8 +398,8 @@ void EditControl::MouseUp() {
 void EditControl::PaintLine(HDC dc, TextMeasure& measure, const TextLine& line, int y, const RECT& text_rect) {
   const std::string_view text(buffer_.text());
   const bool show_selection = focused_ || (style() & ES_NOHIDESEL);
-  const std::size_t select_begin = std::clamp(buffer_.selection_begin(), line.begin, line.end);
-  const std::size_t select_end = std::clamp(buffer_.selection_end(), line.begin, line.end);
+  const std::size_t select_begin = std::clamp<std::size_t>(buffer_.selection_begin(), line.begin, line.end);
+  const std::size_t select_end = std::clamp<std::size_t>(buffer_.selection_end(), line.begin, line.end);
   const int x0 = text_rect.left - scroll_x_;
   const auto part = [&](std::size_t from, std::size_t to) { return text.substr(from, to - from); };
   if (!show_selection || select_begin == select_end) {
@@ -475,6 +469,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return DefWindowProcA(window_, message, wparam, lparam);
     }
     case WM_SETTEXT:
+      // The buffer alone holds the text (WM_GETTEXT reads it there): a long text is not kept twice.
       buffer_.SetText(lparam ? reinterpret_cast<const char*>(lparam) : "");
       pending_lead_ = 0;
       first_line_ = 0;

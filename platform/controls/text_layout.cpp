@@ -1,12 +1,17 @@
 #include "platform/controls/text_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace controls {
 
 bool IsGbkLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 
 namespace {
+
+TextLine Line(std::size_t begin, std::size_t end) {
+  return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+}
 
 std::size_t CharLengthAt(std::string_view text, std::size_t pos) {
   if (pos + 1 >= text.size()) return 1;
@@ -42,7 +47,7 @@ void WrapHardLine(std::string_view text, std::size_t begin, std::size_t end, int
     const int advance = char_width(text.substr(pos, length));
     if (!is_space && line_width + advance > width && pos > line_begin) {
       const std::size_t cut = last_break > line_begin ? last_break : pos;
-      lines.push_back({line_begin, cut});
+      lines.push_back(Line(line_begin, cut));
       line_begin = cut;
       last_break = cut;
       line_width = 0;
@@ -53,7 +58,7 @@ void WrapHardLine(std::string_view text, std::size_t begin, std::size_t end, int
     pos += length;
     if (is_space || is_wide) last_break = pos;
   }
-  lines.push_back({line_begin, end});
+  lines.push_back(Line(line_begin, end));
 }
 
 }  // namespace
@@ -89,6 +94,7 @@ std::size_t NextCharStart(std::string_view text, std::size_t pos) {
 
 std::vector<TextLine> LayoutLines(std::string_view text, int width, bool wrap, LineBreaks breaks,
                                   const CharWidthFn& char_width) {
+  text = text.substr(0, UINT32_MAX);  // what a line's offsets can reach
   std::vector<TextLine> lines;
   // Room for every hard line at once: a long list of lines must not stand twice while the
   // vector grows.
@@ -104,7 +110,7 @@ std::vector<TextLine> LayoutLines(std::string_view text, int width, bool wrap, L
     if (wrap)
       WrapHardLine(text, hard_begin, pos, width, char_width, lines);
     else
-      lines.push_back({hard_begin, pos});
+      lines.push_back(Line(hard_begin, pos));
     if (pos == text.size()) break;
     pos += break_length;
     hard_begin = pos;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,11 @@ std::size_t SnapToCharStart(std::string_view text, std::size_t pos);
 std::size_t PreviousCharStart(std::string_view text, std::size_t pos);
 std::size_t NextCharStart(std::string_view text, std::size_t pos);
 
-// One shown line: bytes [begin, end) are drawn; the line break after it is not.
+// One shown line: bytes [begin, end) are drawn; the line break after it is not. Offsets of
+// 32 bits: a long list of short lines costs half as much (a text is laid out up to 4 GiB).
 struct TextLine {
-  std::size_t begin = 0;
-  std::size_t end = 0;
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
 };
 
 enum class LineBreaks { CrLfOnly, AnyNewline };

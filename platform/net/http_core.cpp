@@ -449,6 +449,10 @@ HttpCoreReply PerformHttp(const HttpCoreRequest& request) {
   HttpStream stream(request);
   if (!stream.Start()) return HttpCoreReply();
   HttpCoreReply reply;
+  // Room for the length the server gives, within the cap: a large body is not copied as it grows.
+  const std::string length = HeaderValue(stream.RawHeaders(), "Content-Length");
+  const unsigned long long expected = std::strtoull(length.c_str(), nullptr, 10);
+  if (expected > 0 && expected <= request.body_cap) reply.body.reserve(static_cast<std::size_t>(expected));
   char piece[16384];
   while (const std::size_t got = stream.Read(piece, sizeof(piece))) reply.body.insert(reply.body.end(), piece, piece + got);
   if (!stream.Complete()) return HttpCoreReply();
