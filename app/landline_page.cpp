@@ -90,9 +90,11 @@ void FormatPlaceList(const Text& text) {
   RegexObject expression;
   expression.Compile(pattern);
   // Each place goes into the output as it is found: a long list never stands as matches too.
+  // Messages are still processed twice a place, once as it is found and once as it is written.
   Text output;
   int k = 0;
   expression.ForEachMatch(text, [&](const RegexMatch& match) {
+    ProcessPendingMessages();
     if (++k > 1) output.append(IntToText(k - 1)).append(".");
     output.append(match.Whole()).append("\r\n\r\n");
     ProcessPendingMessages();
