@@ -1,5 +1,8 @@
 // Elements and element collections.
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <memory>
 
 #include "platform/browser/html_objects.h"
 #include "platform/browser/serialize.h"
@@ -290,6 +293,75 @@ class ElementObject : public Dispatch {
   Node* element_;
 };
 
+// The elements of a collection by tag name, each tag's in the collection's order. Names are
+// looked up in an open-addressed table of the distinct names; a page has a few dozen.
+class TagIndex {
+ public:
+  explicit TagIndex(const std::vector<Node*>& elements) : slots_(64) {
+    // A big page's nodes are far more than the cache holds: ask for the coming ones early.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (i + kAhead < elements.size()) __builtin_prefetch(&elements[i + kAhead]->name);
+      Node* element = elements[i];
+      // Known tags share their static names: a run of the same name skips the lookup.
+      if (last_bucket_ == nullptr || element->name.data() != last_name_.data() ||
+          element->name.size() != last_name_.size()) {
+        last_name_ = element->name;
+        last_bucket_ = &BucketOf(last_name_);
+      }
+      last_bucket_->push_back(element);
+    }
+  }
+
+  std::vector<Node*> Elements(std::string_view tag) const {
+    const Slot& slot = slots_[Find(tag)];
+    return slot.bucket == kNone ? std::vector<Node*>() : buckets_[slot.bucket];
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  struct Slot {
+    std::string_view name;
+    std::uint32_t bucket = kNone;
+  };
+
+  static std::size_t Hash(std::string_view name) {
+    std::size_t hash = name.size();
+    for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
+    return hash;
+  }
+
+  std::size_t Find(std::string_view name) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = Hash(name) & mask;
+    while (slots_[at].bucket != kNone && slots_[at].name != name) at = (at + 1) & mask;
+    return at;
+  }
+
+  std::vector<Node*>& BucketOf(std::string_view name) {
+    std::size_t at = Find(name);
+    if (slots_[at].bucket != kNone) return buckets_[slots_[at].bucket];
+    if (2 * (buckets_.size() + 1) > slots_.size()) {
+      Grow();
+      at = Find(name);
+    }
+    slots_[at] = {name, static_cast<std::uint32_t>(buckets_.size())};
+    return buckets_.emplace_back();
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.bucket != kNone) slots_[Find(slot.name)] = slot;
+  }
+
+  std::vector<Slot> slots_;
+  std::deque<std::vector<Node*>> buckets_;  // a deque: a bucket stays put while others are added
+  std::string_view last_name_;
+  std::vector<Node*>* last_bucket_ = nullptr;
+};
+
 class CollectionObject : public Dispatch {
  public:
   CollectionObject(NodeRef owner, std::vector<Node*> elements)
@@ -303,15 +375,7 @@ class CollectionObject : public Dispatch {
     } else if (member == "item" || member == "nameditem") {
       result = Item(args);
     } else if (member == "tags") {
-      std::string tag = AsciiLower(ArgUtf8(args, 0));
-      std::vector<Node*> matching;
-      // A big page's nodes are far more than the cache holds: ask for the coming ones early.
-      constexpr std::size_t kAhead = 16;
-      for (std::size_t i = 0; i < elements_.size(); ++i) {
-        if (i + kAhead < elements_.size()) __builtin_prefetch(&elements_[i + kAhead]->name);
-        if (elements_[i]->name == tag) matching.push_back(elements_[i]);
-      }
-      result = MakeCollectionObject(owner_, std::move(matching));
+      result = MakeCollectionObject(owner_, Tagged(AsciiLower(ArgUtf8(args, 0))));
     } else {
       return false;
     }
@@ -337,8 +401,25 @@ class CollectionObject : public Dispatch {
     return AutomationValue::Null();
   }
 
+  std::vector<Node*> Tagged(const std::string& tag) {
+    if (elements_.size() < kIndexedSize) {
+      std::vector<Node*> matching;
+      for (Node* element : elements_)
+        if (element->name == tag) matching.push_back(element);
+      return matching;
+    }
+    // A page's binding asks its whole collection for one tag after another: the elements are
+    // sorted by tag once, in one read of them, rather than read again for every tag.
+    if (by_tag_ == nullptr) by_tag_ = std::make_unique<TagIndex>(elements_);
+    return by_tag_->Elements(tag);
+  }
+
+  // Below this, reading the elements for each tag costs less than sorting them.
+  static constexpr std::size_t kIndexedSize = 256;
+
   NodeRef owner_;
   std::vector<Node*> elements_;
+  std::unique_ptr<TagIndex> by_tag_;
 };
 
 }  // namespace
