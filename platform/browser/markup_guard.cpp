@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace browser {
@@ -124,6 +125,45 @@ constexpr std::size_t kTextBytes = 192;
 constexpr std::size_t kCharactersPerStep = 4;
 
 std::size_t ElementBytes(const TagToken& tag) { return kElementBytes + kAttributeBytes * tag.attributes; }
+
+// The known tags met lately, by their lower-case names: a page uses a few tags over and over,
+// and a look here costs a fraction of the parser's own lookup.
+class RecentTags {
+ public:
+  std::optional<TagId> Find(std::string_view name) const {
+    if (name.empty() || name.size() > kLongest) return std::nullopt;
+    const Entry& entry = entries_[Slot(name)];
+    if (entry.length != name.size()) return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (Lower(name[i]) != entry.name[i]) return std::nullopt;
+    return entry.tag;
+  }
+
+  void Add(std::string_view name, TagId tag) {
+    if (name.empty() || name.size() > kLongest) return;
+    Entry& entry = entries_[Slot(name)];
+    entry.length = static_cast<std::uint8_t>(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) entry.name[i] = Lower(name[i]);
+    entry.tag = tag;
+  }
+
+ private:
+  static constexpr std::size_t kLongest = 14;
+  struct Entry {
+    char name[kLongest] = {};
+    std::uint8_t length = 0;  // 0: empty
+    TagId tag = 0;
+  };
+
+  static std::size_t Slot(std::string_view name) {
+    auto first = static_cast<unsigned char>(Lower(name.front()));
+    auto last = static_cast<unsigned char>(Lower(name.back()));
+    return (name.size() * 37 + first * 5 + last) % kSlots;
+  }
+
+  static constexpr std::size_t kSlots = 64;
+  std::array<Entry, kSlots> entries_{};
+};
 
 class Guard {
  public:
@@ -307,8 +347,12 @@ class Guard {
 
   TagId Intern(const TagToken& tag) {
     std::string_view name = h_.substr(tag.name_begin, tag.name_end - tag.name_begin);
+    if (std::optional<TagId> seen = recent_.Find(name)) return *seen;
     GumboTag known = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size()));
-    if (known != GUMBO_TAG_UNKNOWN) return known;
+    if (known != GUMBO_TAG_UNKNOWN) {
+      recent_.Add(name, known);
+      return known;
+    }
     std::string lower(name);
     for (char& c : lower) c = Lower(c);
     auto [it, added] = unknown_.try_emplace(std::move(lower), static_cast<TagId>(where_.size()));
@@ -800,6 +844,7 @@ class Guard {
   std::vector<std::vector<std::uint32_t>> where_;  // by tag: the stack indexes of its live elements
   std::vector<std::uint32_t> scope_, button_scope_, list_scope_, table_scope_, special_, li_barrier_;
   std::vector<Active> active_;
+  RecentTags recent_;
   std::unordered_map<std::string, TagId> unknown_;
   std::unordered_map<TagId, std::size_t> dropped_;  // start tags cut, so their end tags go too
   std::size_t depth_ = 0;
