@@ -393,7 +393,14 @@ class CollectionObject : public Dispatch {
     if (ArgIsNumber(args, 0)) {
       double index = std::trunc(args[0].ToNumber());
       if (!(index >= 0 && index < static_cast<double>(elements_.size()))) return AutomationValue::Null();
-      return MakeElementObject(owner_, elements_[static_cast<std::size_t>(index)]);
+      const auto at = static_cast<std::size_t>(index);
+      // A collection is mostly read in turn, and each element then read for a member: the
+      // node a few ahead, with the attributes that follow it, is asked for early.
+      if (at + kReadAhead < elements_.size()) {
+        const char* ahead = reinterpret_cast<const char*>(elements_[at + kReadAhead]);
+        for (int line = 0; line < 3; ++line) __builtin_prefetch(ahead + 64 * line);
+      }
+      return MakeElementObject(owner_, elements_[at]);
     }
     std::string name = ArgUtf8(args, 0);
     for (Node* element : elements_)
@@ -414,6 +421,7 @@ class CollectionObject : public Dispatch {
     return by_tag_->Elements(tag);
   }
 
+  static constexpr std::size_t kReadAhead = 4;
   // Below this, reading the elements for each tag costs less than sorting them.
   static constexpr std::size_t kIndexedSize = 256;
 
