@@ -1,8 +1,9 @@
 // Elements and element collections.
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/browser/html_objects.h"
 #include "platform/browser/serialize.h"
@@ -219,7 +220,7 @@ class ElementObject : public Dispatch {
     } else if (member == "outertext" || member == "innertext") {
       result = Utf8(InnerText(e));
     } else if (member == "all") {
-      result = MakeCollectionObject(owner_, ElementsByTag(e, "*"));
+      result = MakeAllCollection(owner_, e);
     } else if (member == "children") {
       std::vector<Node*> children;
       for (Node* child : e->children)
@@ -293,79 +294,49 @@ class ElementObject : public Dispatch {
   Node* element_;
 };
 
-// The elements of a collection by tag name, each tag's in the collection's order. Names are
-// looked up in an open-addressed table of the distinct names; a page has a few dozen.
+// A number for each distinct tag name of a collection, and each element's, so that tags()
+// reads a small array in turn rather than every element's node again.
 class TagIndex {
  public:
-  explicit TagIndex(const std::vector<Node*>& elements) : slots_(64) {
-    // A big page's nodes are far more than the cache holds: ask for the coming ones early.
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      if (i + kAhead < elements.size()) __builtin_prefetch(&elements[i + kAhead]->name);
-      Node* element = elements[i];
-      // Known tags share their static names: a run of the same name skips the lookup.
-      if (last_bucket_ == nullptr || element->name.data() != last_name_.data() ||
-          element->name.size() != last_name_.size()) {
-        last_name_ = element->name;
-        last_bucket_ = &BucketOf(last_name_);
-      }
-      last_bucket_->push_back(element);
-    }
-  }
+  void Add(const Node* element) { numbers_.push_back(NumberOf(element->name)); }
 
-  std::vector<Node*> Elements(std::string_view tag) const {
-    const Slot& slot = slots_[Find(tag)];
-    return slot.bucket == kNone ? std::vector<Node*>() : buckets_[slot.bucket];
+  // The elements (of the collection the index was made for) with the tag, in its order.
+  std::vector<Node*> Elements(const std::vector<Node*>& elements, std::string_view tag) const {
+    std::vector<Node*> matching;
+    auto found = names_.find(tag);
+    if (found == names_.end()) return matching;
+    const std::uint32_t number = found->second;
+    for (std::size_t i = 0; i < numbers_.size(); ++i)
+      if (numbers_[i] == number) matching.push_back(elements[i]);
+    return matching;
   }
 
  private:
-  static constexpr std::uint32_t kNone = UINT32_MAX;
-  struct Slot {
-    std::string_view name;
-    std::uint32_t bucket = kNone;
+  std::uint32_t NumberOf(std::string_view name) {
+    // Known tags share their static names: a name's address seen lately skips the lookup.
+    Seen& seen = seen_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % kSeen];
+    if (seen.data == name.data() && seen.size == name.size() && seen.data != nullptr) return seen.number;
+    auto [it, added] = names_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
+    seen = {name.data(), name.size(), it->second};
+    return it->second;
+  }
+
+  struct Seen {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t number = 0;
   };
+  static constexpr std::size_t kSeen = 32;
 
-  static std::size_t Hash(std::string_view name) {
-    std::size_t hash = name.size();
-    for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
-    return hash;
-  }
-
-  std::size_t Find(std::string_view name) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = Hash(name) & mask;
-    while (slots_[at].bucket != kNone && slots_[at].name != name) at = (at + 1) & mask;
-    return at;
-  }
-
-  std::vector<Node*>& BucketOf(std::string_view name) {
-    std::size_t at = Find(name);
-    if (slots_[at].bucket != kNone) return buckets_[slots_[at].bucket];
-    if (2 * (buckets_.size() + 1) > slots_.size()) {
-      Grow();
-      at = Find(name);
-    }
-    slots_[at] = {name, static_cast<std::uint32_t>(buckets_.size())};
-    return buckets_.emplace_back();
-  }
-
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& slot : old)
-      if (slot.bucket != kNone) slots_[Find(slot.name)] = slot;
-  }
-
-  std::vector<Slot> slots_;
-  std::deque<std::vector<Node*>> buckets_;  // a deque: a bucket stays put while others are added
-  std::string_view last_name_;
-  std::vector<Node*>* last_bucket_ = nullptr;
+  std::unordered_map<std::string_view, std::uint32_t> names_;
+  std::vector<std::uint32_t> numbers_;
+  std::array<Seen, kSeen> seen_{};
 };
 
 class CollectionObject : public Dispatch {
  public:
-  CollectionObject(NodeRef owner, std::vector<Node*> elements)
-      : owner_(std::move(owner)), elements_(std::move(elements)) {}
+  CollectionObject(NodeRef owner, std::vector<Node*> elements, std::unique_ptr<TagIndex> by_tag = nullptr)
+      : owner_(std::move(owner)), elements_(std::move(elements)), by_tag_(std::move(by_tag)) {}
 
   bool Invoke(std::string_view member, InvokeKind kind, std::vector<AutomationValue>& args,
               AutomationValue& result) override {
@@ -409,16 +380,23 @@ class CollectionObject : public Dispatch {
   }
 
   std::vector<Node*> Tagged(const std::string& tag) {
-    if (elements_.size() < kIndexedSize) {
+    if (by_tag_ == nullptr && elements_.size() < kIndexedSize) {
       std::vector<Node*> matching;
       for (Node* element : elements_)
         if (element->name == tag) matching.push_back(element);
       return matching;
     }
-    // A page's binding asks its whole collection for one tag after another: the elements are
-    // sorted by tag once, in one read of them, rather than read again for every tag.
-    if (by_tag_ == nullptr) by_tag_ = std::make_unique<TagIndex>(elements_);
-    return by_tag_->Elements(tag);
+    // A page's binding asks its whole collection for one tag after another: the elements'
+    // tags are read once, rather than every element again for every tag.
+    if (by_tag_ == nullptr) {
+      by_tag_ = std::make_unique<TagIndex>();
+      constexpr std::size_t kAhead = 16;  // a big page's nodes are far more than the cache holds
+      for (std::size_t i = 0; i < elements_.size(); ++i) {
+        if (i + kAhead < elements_.size()) __builtin_prefetch(&elements_[i + kAhead]->name);
+        by_tag_->Add(elements_[i]);
+      }
+    }
+    return by_tag_->Elements(elements_, tag);
   }
 
   static constexpr std::size_t kReadAhead = 4;
@@ -439,6 +417,19 @@ AutomationObject MakeElementObject(const NodeRef& owner, Node* element) {
 
 AutomationObject MakeCollectionObject(const NodeRef& owner, std::vector<Node*> elements) {
   return AutomationObject::Adopt(new CollectionObject(owner, std::move(elements)));
+}
+
+AutomationObject MakeAllCollection(const NodeRef& owner, const Node* root) {
+  // The walk reads every element's node anyway: its tag is numbered on the way.
+  std::vector<Node*> elements;
+  auto by_tag = std::make_unique<TagIndex>();
+  WalkDescendants(root, [&](const Node* node) {
+    if (!node->IsElement()) return true;
+    elements.push_back(const_cast<Node*>(node));
+    by_tag->Add(node);
+    return true;
+  });
+  return AutomationObject::Adopt(new CollectionObject(owner, std::move(elements), std::move(by_tag)));
 }
 
 void CheckElement(Node* input, bool checked) {

@@ -26,8 +26,9 @@ std::vector<std::string> Listed(const AutomationObject& collection) {
   return listed;
 }
 
-// tags() of a collection against a walk of the same elements for the tag, on pages big enough
-// that the collection sorts its elements by tag and on small ones that it reads for each tag.
+// tags() of a collection against a walk of the same elements for the tag: of the all
+// collections, which number their tags as they are made, and of another collection of every
+// element, which numbers them on the first tags() when it is big and reads them when small.
 TEST(Collections, TagsOfACollectionListWhatAWalkForTheTagFinds) {
   struct Case {
     const char* name;
@@ -44,15 +45,21 @@ TEST(Collections, TagsOfACollectionListWhatAWalkForTheTagFinds) {
   for (const Case& c : cases) {
     AutomationObject document = ParseHtmlDocument("<html><body>" + c.body + "</body></html>");
     AutomationObject body = document.ReadObject("body");
-    AutomationObject all = body.ReadObject("all");
-    for (const char* tag : {"a", "div", "input", "td", "b", "i", "p", "x-cell", "span", "table", "select"}) {
+    AutomationObject collections[] = {body.ReadObject("all"), document.ReadObject("all"),
+                                      body.Call("getElementsByTagName", {AutomationValue("*")}).ToObject()};
+    for (const char* tag : {"a", "div", "input", "td", "b", "i", "p", "x-cell", "span", "table", "select", "head"}) {
       std::vector<std::string> walked = Listed(body.Call("getElementsByTagName", {AutomationValue(tag)}).ToObject());
-      EXPECT_EQ(Listed(all.Call("tags", {AutomationValue(tag)}).ToObject()), walked) << c.name << ": " << tag;
+      std::vector<std::string> walked_document =
+          Listed(document.Call("getElementsByTagName", {AutomationValue(tag)}).ToObject());
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(Listed(collections[k].Call("tags", {AutomationValue(tag)}).ToObject()), k == 1 ? walked_document : walked)
+            << c.name << ": " << tag << " of collection " << k;
     }
     // Asked again, and in capitals, the same elements.
-    EXPECT_EQ(Listed(all.Call("tags", {AutomationValue("A")}).ToObject()),
-              Listed(all.Call("tags", {AutomationValue("a")}).ToObject()))
-        << c.name;
+    for (const AutomationObject& collection : collections)
+      EXPECT_EQ(Listed(collection.Call("tags", {AutomationValue("A")}).ToObject()),
+                Listed(collection.Call("tags", {AutomationValue("a")}).ToObject()))
+          << c.name;
   }
 }
 
