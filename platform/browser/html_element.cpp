@@ -314,7 +314,8 @@ class TagIndex {
  private:
   std::uint32_t NumberOf(std::string_view name) {
     // Known tags share their static names: a name's address seen lately skips the lookup.
-    Seen& seen = seen_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % kSeen];
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(name.data());
+    Seen& seen = seen_[(address * 0x9E3779B97F4A7C15ull) >> 59];  // the top 5 bits: kSeen slots
     if (seen.data == name.data() && seen.size == name.size() && seen.data != nullptr) return seen.number;
     auto [it, added] = names_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
     seen = {name.data(), name.size(), it->second};
