@@ -99,7 +99,21 @@ const TagTable& Tags() {
   return table;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+// What a character is to the tokenizer's reading of a tag, one look in a table: tags are read
+// a character at a time.
+enum : std::uint8_t { kSpaceChar = 1, kSlashChar = 2, kCloseChar = 4, kEqualsChar = 8 };
+
+constexpr std::array<std::uint8_t, 256> kCharClass = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (char c : {' ', '\t', '\n', '\f', '\r'}) table[static_cast<unsigned char>(c)] = kSpaceChar;
+  table['/'] = kSlashChar;
+  table['>'] = kCloseChar;
+  table['='] = kEqualsChar;
+  return table;
+}();
+
+bool Is(char c, std::uint8_t classes) { return (kCharClass[static_cast<unsigned char>(c)] & classes) != 0; }
+bool IsSpace(char c) { return Is(c, kSpaceChar); }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -310,11 +324,11 @@ class Guard {
     TagToken tag;
     tag.name_begin = name_begin;
     std::size_t i = name_begin;
-    while (i < n && !IsSpace(h_[i]) && h_[i] != '/' && h_[i] != '>') ++i;
+    while (i < n && !Is(h_[i], kSpaceChar | kSlashChar | kCloseChar)) ++i;
     tag.name_end = i;
     const std::size_t allowed = limits_.attributes_per_tag;
     for (;;) {
-      while (i < n && (IsSpace(h_[i]) || h_[i] == '/')) {
+      while (i < n && Is(h_[i], kSpaceChar | kSlashChar)) {
         if (h_[i] == '/' && i + 1 < n && h_[i + 1] == '>') tag.self_closing = true;
         ++i;
       }
@@ -322,7 +336,7 @@ class Guard {
       if (h_[i] == '>') break;
       tag.self_closing = false;
       std::size_t attribute_begin = i++;
-      while (i < n && !IsSpace(h_[i]) && h_[i] != '/' && h_[i] != '>' && h_[i] != '=') ++i;
+      while (i < n && !Is(h_[i], kSpaceChar | kSlashChar | kCloseChar | kEqualsChar)) ++i;
       std::size_t after_name = i;
       while (after_name < n && IsSpace(h_[after_name])) ++after_name;
       if (after_name < n && h_[after_name] == '=') {
@@ -333,7 +347,7 @@ class Guard {
           if (close == std::string_view::npos) return tag;
           i = close + 1;
         } else {
-          while (i < n && !IsSpace(h_[i]) && h_[i] != '>') ++i;
+          while (i < n && !Is(h_[i], kSpaceChar | kCloseChar)) ++i;
         }
       }
       if (++tag.attributes == 1) tag.attributes_begin = attribute_begin;
