@@ -170,9 +170,16 @@ void Click(const NodeRef& owner, Node* element) {
   if (Node* form = AncestorNamed(element, "form")) SubmitForm(owner, form, element);
 }
 
+// An element's or a collection's hold on its document: one counted block, which the elements
+// taken from a collection share, rather than two counts for each of them.
+using Owner = std::shared_ptr<const NodeRef>;
+AutomationObject NewElement(const Owner& owner, Node* element);
+AutomationObject NewCollection(const Owner& owner, std::vector<Node*> elements);
+AutomationObject NewAllCollection(const Owner& owner, const Node* root);
+
 class ElementObject : public Dispatch {
  public:
-  ElementObject(NodeRef owner, Node* element) : owner_(std::move(owner)), element_(element) {}
+  ElementObject(Owner owner, Node* element) : owner_(std::move(owner)), element_(element) {}
 
   bool Invoke(std::string_view member, InvokeKind kind, std::vector<AutomationValue>& args,
               AutomationValue& result) override {
@@ -201,16 +208,16 @@ class ElementObject : public Dispatch {
     } else if (member == "selectedindex") {
       result = AutomationValue(e->Is("select") ? SelectedIndex(e) : -1);
     } else if (member == "options") {
-      result = MakeCollectionObject(owner_, Options(e));
+      result = NewCollection(owner_, Options(e));
     } else if (member == "text") {
       result = Utf8(e->Is("option") || e->Is("title") || e->Is("script") ? OptionText(e) : InnerText(e));
     } else if (member == "rows") {
-      result = MakeCollectionObject(owner_, ElementsByTagNotInside(e, "tr", "table"));
+      result = NewCollection(owner_, ElementsByTagNotInside(e, "tr", "table"));
     } else if (member == "cells") {
-      result = MakeCollectionObject(owner_, Cells(e));
+      result = NewCollection(owner_, Cells(e));
     } else if (member == "href" || member == "src" || member == "action") {
       const std::string_view* value = e->FindAttribute(member);
-      result = Utf8(value == nullptr ? "" : ResolveUrl(owner_.document->url, std::string(*value)));
+      result = Utf8(value == nullptr ? "" : ResolveUrl(owner_->document->url, std::string(*value)));
     } else if (member == "height" || member == "width") {
       result = SizeValue(e->Attr(member));
     } else if (member == "outerhtml") {
@@ -220,14 +227,14 @@ class ElementObject : public Dispatch {
     } else if (member == "outertext" || member == "innertext") {
       result = Utf8(InnerText(e));
     } else if (member == "all") {
-      result = MakeAllCollection(owner_, e);
+      result = NewAllCollection(owner_, e);
     } else if (member == "children") {
       std::vector<Node*> children;
       for (Node* child : e->children)
         if (child->IsElement()) children.push_back(child);
-      result = MakeCollectionObject(owner_, std::move(children));
+      result = NewCollection(owner_, std::move(children));
     } else if (member == "getelementsbytagname" || member == "tags") {
-      result = MakeCollectionObject(owner_, ElementsByTag(e, AsciiLower(ArgUtf8(args, 0))));
+      result = NewCollection(owner_, ElementsByTag(e, AsciiLower(ArgUtf8(args, 0))));
     } else if (member == "getattribute") {
       const std::string_view* value = e->FindAttribute(AsciiLower(ArgUtf8(args, 0)));
       result = value == nullptr ? AutomationValue::Null() : Utf8(*value);
@@ -239,11 +246,11 @@ class ElementObject : public Dispatch {
       e->RemoveAttribute(name);
       result = AutomationValue(had);
     } else if (member == "parentelement") {
-      if (e->parent != nullptr && e->parent->IsElement()) result = MakeElementObject(owner_, e->parent);
+      if (e->parent != nullptr && e->parent->IsElement()) result = NewElement(owner_, e->parent);
     } else if (member == "document") {
-      result = MakeDocumentObject(owner_.document);
+      result = MakeDocumentObject(owner_->document);
     } else if (member == "click") {
-      Click(owner_, e);
+      Click(*owner_, e);
     } else if (member == "fireevent") {
       result = AutomationValue(true);  // no script runs here, so no handler can cancel it
     } else if (member.starts_with("on")) {
@@ -252,7 +259,7 @@ class ElementObject : public Dispatch {
     } else if (member == "focus" || member == "blur" || member == "select") {
       // Nothing to show: the control is never on screen for the user.
     } else if (member == "submit") {
-      if (e->Is("form")) SubmitForm(owner_, e, nullptr);
+      if (e->Is("form")) SubmitForm(*owner_, e, nullptr);
     } else {
       return false;
     }
@@ -263,7 +270,7 @@ class ElementObject : public Dispatch {
     Node* e = element_;
     std::string text = value.ToUtf8();
     if (member == "value") {
-      SetValue(owner_, e, text);
+      SetValue(*owner_, e, text);
     } else if (member == "checked") {
       CheckElement(e, value.ToBool());
     } else if (member == "disabled" || member == "readonly" || member == "selected") {
@@ -277,20 +284,20 @@ class ElementObject : public Dispatch {
     } else if (member == "classname") {
       e->SetAttribute("class", text);
     } else if (member == "innerhtml") {
-      ReplaceContent(owner_, e, text);
+      ReplaceContent(*owner_, e, text);
     } else if (member == "outerhtml") {
-      ReplaceOuter(owner_, e, text);
+      ReplaceOuter(*owner_, e, text);
     } else if (member == "innertext" || member == "text") {
-      ReplaceWithText(owner_, e, text);
+      ReplaceWithText(*owner_, e, text);
     } else if (member == "outertext") {
-      ReplaceOuter(owner_, e, "");
+      ReplaceOuter(*owner_, e, "");
     } else {
       return false;
     }
     return true;
   }
 
-  NodeRef owner_;
+  Owner owner_;
   Node* element_;
 };
 
@@ -336,7 +343,7 @@ class TagIndex {
 
 class CollectionObject : public Dispatch {
  public:
-  CollectionObject(NodeRef owner, std::vector<Node*> elements, std::unique_ptr<TagIndex> by_tag = nullptr)
+  CollectionObject(Owner owner, std::vector<Node*> elements, std::unique_ptr<TagIndex> by_tag = nullptr)
       : owner_(std::move(owner)), elements_(std::move(elements)), by_tag_(std::move(by_tag)) {}
 
   bool Invoke(std::string_view member, InvokeKind kind, std::vector<AutomationValue>& args,
@@ -347,7 +354,7 @@ class CollectionObject : public Dispatch {
     } else if (member == "item" || member == "nameditem") {
       result = Item(args);
     } else if (member == "tags") {
-      result = MakeCollectionObject(owner_, Tagged(AsciiLower(ArgUtf8(args, 0))));
+      result = NewCollection(owner_, Tagged(AsciiLower(ArgUtf8(args, 0))));
     } else {
       return false;
     }
@@ -360,7 +367,7 @@ class CollectionObject : public Dispatch {
   AutomationValue Item(const std::vector<AutomationValue>& args) {
     if (args.empty() || args[0].IsEmpty()) {
       if (elements_.empty()) return AutomationValue::Null();
-      return MakeElementObject(owner_, elements_.front());
+      return NewElement(owner_, elements_.front());
     }
     if (ArgIsNumber(args, 0)) {
       double index = std::trunc(args[0].ToNumber());
@@ -372,11 +379,11 @@ class CollectionObject : public Dispatch {
         const char* ahead = reinterpret_cast<const char*>(elements_[at + kReadAhead]);
         for (int line = 0; line < 3; ++line) __builtin_prefetch(ahead + 64 * line);
       }
-      return MakeElementObject(owner_, elements_[at]);
+      return NewElement(owner_, elements_[at]);
     }
     std::string name = ArgUtf8(args, 0);
     for (Node* element : elements_)
-      if (element->Attr("id") == name || element->Attr("name") == name) return MakeElementObject(owner_, element);
+      if (element->Attr("id") == name || element->Attr("name") == name) return NewElement(owner_, element);
     return AutomationValue::Null();
   }
 
@@ -404,23 +411,21 @@ class CollectionObject : public Dispatch {
   // Below this, reading the elements for each tag costs less than sorting them.
   static constexpr std::size_t kIndexedSize = 256;
 
-  NodeRef owner_;
+  Owner owner_;
   std::vector<Node*> elements_;
   std::unique_ptr<TagIndex> by_tag_;
 };
 
-}  // namespace
-
-AutomationObject MakeElementObject(const NodeRef& owner, Node* element) {
+AutomationObject NewElement(const Owner& owner, Node* element) {
   if (element == nullptr) return {};
   return AutomationObject::Adopt(new ElementObject(owner, element));
 }
 
-AutomationObject MakeCollectionObject(const NodeRef& owner, std::vector<Node*> elements) {
+AutomationObject NewCollection(const Owner& owner, std::vector<Node*> elements) {
   return AutomationObject::Adopt(new CollectionObject(owner, std::move(elements)));
 }
 
-AutomationObject MakeAllCollection(const NodeRef& owner, const Node* root) {
+AutomationObject NewAllCollection(const Owner& owner, const Node* root) {
   // The walk reads every element's node anyway: its tag is numbered on the way.
   std::vector<Node*> elements;
   auto by_tag = std::make_unique<TagIndex>();
@@ -431,6 +436,21 @@ AutomationObject MakeAllCollection(const NodeRef& owner, const Node* root) {
     return true;
   });
   return AutomationObject::Adopt(new CollectionObject(owner, std::move(elements), std::move(by_tag)));
+}
+
+}  // namespace
+
+AutomationObject MakeElementObject(const NodeRef& owner, Node* element) {
+  if (element == nullptr) return {};
+  return NewElement(std::make_shared<const NodeRef>(owner), element);
+}
+
+AutomationObject MakeCollectionObject(const NodeRef& owner, std::vector<Node*> elements) {
+  return NewCollection(std::make_shared<const NodeRef>(owner), std::move(elements));
+}
+
+AutomationObject MakeAllCollection(const NodeRef& owner, const Node* root) {
+  return NewAllCollection(std::make_shared<const NodeRef>(owner), root);
 }
 
 void CheckElement(Node* input, bool checked) {
