@@ -408,7 +408,7 @@ class CollectionObject : public Dispatch {
   }
 
   static constexpr std::size_t kReadAhead = 4;
-  // Below this, reading the elements for each tag costs less than sorting them.
+  // Below this, reading the elements for each tag costs less than numbering their tags.
   static constexpr std::size_t kIndexedSize = 256;
 
   Owner owner_;
