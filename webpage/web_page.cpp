@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "platform/browser/oleacc.h"
 #include "platform/runtime/text.h"
@@ -55,10 +56,26 @@ AutomationObject ItemAt(const AutomationObject& collection, int index) {
   return collection.Call("item", {AutomationValue(static_cast<double>(index))}).ToObject();
 }
 
+// The items of one collection read in turn through one argument list: a big page's lists have
+// tens of thousands of elements.
+class ItemReader {
+ public:
+  explicit ItemReader(const AutomationObject& collection) : collection_(collection), args_(1) {}
+  AutomationObject At(int index) {
+    args_[0] = AutomationValue(static_cast<double>(index));
+    return collection_.CallByRef("item", args_).ToObject();
+  }
+
+ private:
+  const AutomationObject& collection_;
+  std::vector<AutomationValue> args_;
+};
+
 void AppendTagged(const AutomationObject& all, const char* tag, List<AutomationObject>& list) {
   AutomationObject tagged = all.Call("tags", {AutomationValue(tag)}).ToObject();
   int count = Truncated(tagged.ReadNumber("length"));
-  for (int i = 1; i <= count; ++i) list.Append(ItemAt(tagged, i - 1));
+  ItemReader items(tagged);
+  for (int i = 1; i <= count; ++i) list.Append(items.At(i - 1));
 }
 
 AutomationObject FrameWindow(const AutomationObject& document, int i) {
@@ -121,8 +138,9 @@ void WebPage::IndexElements() {
   AutomationObject all = HtmlDocument.ReadObject("body").ReadObject("all");
   AutomationObject inputs = all.Call("tags", {AutomationValue("input")}).ToObject();
   int count = Truncated(inputs.ReadNumber("length"));
+  ItemReader items(inputs);
   for (int i = 1; i <= count; ++i) {
-    AutomationObject input = ItemAt(inputs, i - 1);
+    AutomationObject input = items.At(i - 1);
     Text type = input.ReadText("type");
     if (type == "button" || type == "submit" || type == "reset") ButtonList.Append(input);
     else if (type == "radio") RadioList.Append(input);

@@ -170,14 +170,28 @@ void WalkDescendants(const Node* root, Visit visit) {
     const Node* node;
     std::size_t next;
   };
+  // A big page's nodes are far more than the cache holds, and a walk would wait for nearly
+  // every one: the nodes a few siblings ahead (both lines a node spans) are asked for early.
+  constexpr std::size_t kAhead = 8;
+  auto fetch = [](const Node* node) {
+    __builtin_prefetch(node);
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+  };
   std::vector<Frame> stack{{root, 0}};
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next >= top.node->children.size()) {
+    const ArenaList<Node*>& children = top.node->children;
+    if (top.next >= children.size()) {
       stack.pop_back();
       continue;
     }
-    const Node* child = top.node->children[top.next++];
+    if (top.next == 0) {
+      for (std::size_t k = 0; k < children.size() && k < kAhead; ++k) fetch(children[k]);
+    } else if (top.next + kAhead - 1 < children.size()) {
+      fetch(children[top.next + kAhead - 1]);
+    }
+    const Node* child = children[top.next++];
+    if (!child->children.empty()) __builtin_prefetch(child->children.begin());
     if (visit(child) && !child->children.empty()) stack.push_back({child, 0});
   }
 }

@@ -235,7 +235,7 @@ class DocumentObject : public Dispatch {
     DocumentState& state = *state_;
     const Tree& tree = *state.tree;
     if (member == "all") {
-      result = MakeCollectionObject(RefOf(state_), ElementsByTag(tree.Root(), "*"));
+      result = MakeAllCollection(RefOf(state_), tree.Root());
     } else if (member == "body") {
       result = MakeElementObject(RefOf(state_), tree.Body());
     } else if (member == "documentelement") {

@@ -1,5 +1,9 @@
 // Elements and element collections.
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/browser/html_objects.h"
 #include "platform/browser/serialize.h"
@@ -166,9 +170,16 @@ void Click(const NodeRef& owner, Node* element) {
   if (Node* form = AncestorNamed(element, "form")) SubmitForm(owner, form, element);
 }
 
+// An element's or a collection's hold on its document: one counted block, which the elements
+// taken from a collection share, rather than two counts for each of them.
+using Owner = std::shared_ptr<const NodeRef>;
+AutomationObject NewElement(const Owner& owner, Node* element);
+AutomationObject NewCollection(const Owner& owner, std::vector<Node*> elements);
+AutomationObject NewAllCollection(const Owner& owner, const Node* root);
+
 class ElementObject : public Dispatch {
  public:
-  ElementObject(NodeRef owner, Node* element) : owner_(std::move(owner)), element_(element) {}
+  ElementObject(Owner owner, Node* element) : owner_(std::move(owner)), element_(element) {}
 
   bool Invoke(std::string_view member, InvokeKind kind, std::vector<AutomationValue>& args,
               AutomationValue& result) override {
@@ -197,16 +208,16 @@ class ElementObject : public Dispatch {
     } else if (member == "selectedindex") {
       result = AutomationValue(e->Is("select") ? SelectedIndex(e) : -1);
     } else if (member == "options") {
-      result = MakeCollectionObject(owner_, Options(e));
+      result = NewCollection(owner_, Options(e));
     } else if (member == "text") {
       result = Utf8(e->Is("option") || e->Is("title") || e->Is("script") ? OptionText(e) : InnerText(e));
     } else if (member == "rows") {
-      result = MakeCollectionObject(owner_, ElementsByTagNotInside(e, "tr", "table"));
+      result = NewCollection(owner_, ElementsByTagNotInside(e, "tr", "table"));
     } else if (member == "cells") {
-      result = MakeCollectionObject(owner_, Cells(e));
+      result = NewCollection(owner_, Cells(e));
     } else if (member == "href" || member == "src" || member == "action") {
       const std::string_view* value = e->FindAttribute(member);
-      result = Utf8(value == nullptr ? "" : ResolveUrl(owner_.document->url, std::string(*value)));
+      result = Utf8(value == nullptr ? "" : ResolveUrl(owner_->document->url, std::string(*value)));
     } else if (member == "height" || member == "width") {
       result = SizeValue(e->Attr(member));
     } else if (member == "outerhtml") {
@@ -216,14 +227,14 @@ class ElementObject : public Dispatch {
     } else if (member == "outertext" || member == "innertext") {
       result = Utf8(InnerText(e));
     } else if (member == "all") {
-      result = MakeCollectionObject(owner_, ElementsByTag(e, "*"));
+      result = NewAllCollection(owner_, e);
     } else if (member == "children") {
       std::vector<Node*> children;
       for (Node* child : e->children)
         if (child->IsElement()) children.push_back(child);
-      result = MakeCollectionObject(owner_, std::move(children));
+      result = NewCollection(owner_, std::move(children));
     } else if (member == "getelementsbytagname" || member == "tags") {
-      result = MakeCollectionObject(owner_, ElementsByTag(e, AsciiLower(ArgUtf8(args, 0))));
+      result = NewCollection(owner_, ElementsByTag(e, AsciiLower(ArgUtf8(args, 0))));
     } else if (member == "getattribute") {
       const std::string_view* value = e->FindAttribute(AsciiLower(ArgUtf8(args, 0)));
       result = value == nullptr ? AutomationValue::Null() : Utf8(*value);
@@ -235,11 +246,11 @@ class ElementObject : public Dispatch {
       e->RemoveAttribute(name);
       result = AutomationValue(had);
     } else if (member == "parentelement") {
-      if (e->parent != nullptr && e->parent->IsElement()) result = MakeElementObject(owner_, e->parent);
+      if (e->parent != nullptr && e->parent->IsElement()) result = NewElement(owner_, e->parent);
     } else if (member == "document") {
-      result = MakeDocumentObject(owner_.document);
+      result = MakeDocumentObject(owner_->document);
     } else if (member == "click") {
-      Click(owner_, e);
+      Click(*owner_, e);
     } else if (member == "fireevent") {
       result = AutomationValue(true);  // no script runs here, so no handler can cancel it
     } else if (member.starts_with("on")) {
@@ -248,7 +259,7 @@ class ElementObject : public Dispatch {
     } else if (member == "focus" || member == "blur" || member == "select") {
       // Nothing to show: the control is never on screen for the user.
     } else if (member == "submit") {
-      if (e->Is("form")) SubmitForm(owner_, e, nullptr);
+      if (e->Is("form")) SubmitForm(*owner_, e, nullptr);
     } else {
       return false;
     }
@@ -259,7 +270,7 @@ class ElementObject : public Dispatch {
     Node* e = element_;
     std::string text = value.ToUtf8();
     if (member == "value") {
-      SetValue(owner_, e, text);
+      SetValue(*owner_, e, text);
     } else if (member == "checked") {
       CheckElement(e, value.ToBool());
     } else if (member == "disabled" || member == "readonly" || member == "selected") {
@@ -273,27 +284,67 @@ class ElementObject : public Dispatch {
     } else if (member == "classname") {
       e->SetAttribute("class", text);
     } else if (member == "innerhtml") {
-      ReplaceContent(owner_, e, text);
+      ReplaceContent(*owner_, e, text);
     } else if (member == "outerhtml") {
-      ReplaceOuter(owner_, e, text);
+      ReplaceOuter(*owner_, e, text);
     } else if (member == "innertext" || member == "text") {
-      ReplaceWithText(owner_, e, text);
+      ReplaceWithText(*owner_, e, text);
     } else if (member == "outertext") {
-      ReplaceOuter(owner_, e, "");
+      ReplaceOuter(*owner_, e, "");
     } else {
       return false;
     }
     return true;
   }
 
-  NodeRef owner_;
+  Owner owner_;
   Node* element_;
+};
+
+// A number for each distinct tag name of a collection, and each element's, so that tags()
+// reads a small array in turn rather than every element's node again.
+class TagIndex {
+ public:
+  void Add(const Node* element) { numbers_.push_back(NumberOf(element->name)); }
+
+  // The elements (of the collection the index was made for) with the tag, in its order.
+  std::vector<Node*> Elements(const std::vector<Node*>& elements, std::string_view tag) const {
+    std::vector<Node*> matching;
+    auto found = names_.find(tag);
+    if (found == names_.end()) return matching;
+    const std::uint32_t number = found->second;
+    for (std::size_t i = 0; i < numbers_.size(); ++i)
+      if (numbers_[i] == number) matching.push_back(elements[i]);
+    return matching;
+  }
+
+ private:
+  std::uint32_t NumberOf(std::string_view name) {
+    // Known tags share their static names: a name's address seen lately skips the lookup.
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(name.data());
+    Seen& seen = seen_[(address * 0x9E3779B97F4A7C15ull) >> 59];  // the top 5 bits: kSeen slots
+    if (seen.data == name.data() && seen.size == name.size() && seen.data != nullptr) return seen.number;
+    auto [it, added] = names_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
+    seen = {name.data(), name.size(), it->second};
+    return it->second;
+  }
+
+  struct Seen {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t number = 0;
+  };
+  static constexpr std::size_t kSeen = 32;
+
+  std::unordered_map<std::string_view, std::uint32_t> names_;
+  std::vector<std::uint32_t> numbers_;
+  std::array<Seen, kSeen> seen_{};
 };
 
 class CollectionObject : public Dispatch {
  public:
-  CollectionObject(NodeRef owner, std::vector<Node*> elements)
-      : owner_(std::move(owner)), elements_(std::move(elements)) {}
+  CollectionObject(Owner owner, std::vector<Node*> elements, std::unique_ptr<TagIndex> by_tag = nullptr)
+      : owner_(std::move(owner)), elements_(std::move(elements)), by_tag_(std::move(by_tag)) {}
 
   bool Invoke(std::string_view member, InvokeKind kind, std::vector<AutomationValue>& args,
               AutomationValue& result) override {
@@ -303,15 +354,7 @@ class CollectionObject : public Dispatch {
     } else if (member == "item" || member == "nameditem") {
       result = Item(args);
     } else if (member == "tags") {
-      std::string tag = AsciiLower(ArgUtf8(args, 0));
-      std::vector<Node*> matching;
-      // A big page's nodes are far more than the cache holds: ask for the coming ones early.
-      constexpr std::size_t kAhead = 16;
-      for (std::size_t i = 0; i < elements_.size(); ++i) {
-        if (i + kAhead < elements_.size()) __builtin_prefetch(&elements_[i + kAhead]->name);
-        if (elements_[i]->name == tag) matching.push_back(elements_[i]);
-      }
-      result = MakeCollectionObject(owner_, std::move(matching));
+      result = NewCollection(owner_, Tagged(AsciiLower(ArgUtf8(args, 0))));
     } else {
       return false;
     }
@@ -324,32 +367,90 @@ class CollectionObject : public Dispatch {
   AutomationValue Item(const std::vector<AutomationValue>& args) {
     if (args.empty() || args[0].IsEmpty()) {
       if (elements_.empty()) return AutomationValue::Null();
-      return MakeElementObject(owner_, elements_.front());
+      return NewElement(owner_, elements_.front());
     }
     if (ArgIsNumber(args, 0)) {
       double index = std::trunc(args[0].ToNumber());
       if (!(index >= 0 && index < static_cast<double>(elements_.size()))) return AutomationValue::Null();
-      return MakeElementObject(owner_, elements_[static_cast<std::size_t>(index)]);
+      const auto at = static_cast<std::size_t>(index);
+      // A collection is mostly read in turn, and each element then read for a member: the
+      // node a few ahead, with the attributes that follow it, is asked for early.
+      if (at + kReadAhead < elements_.size()) {
+        const char* ahead = reinterpret_cast<const char*>(elements_[at + kReadAhead]);
+        for (int line = 0; line < 3; ++line) __builtin_prefetch(ahead + 64 * line);
+      }
+      return NewElement(owner_, elements_[at]);
     }
     std::string name = ArgUtf8(args, 0);
     for (Node* element : elements_)
-      if (element->Attr("id") == name || element->Attr("name") == name) return MakeElementObject(owner_, element);
+      if (element->Attr("id") == name || element->Attr("name") == name) return NewElement(owner_, element);
     return AutomationValue::Null();
   }
 
-  NodeRef owner_;
+  std::vector<Node*> Tagged(const std::string& tag) {
+    if (by_tag_ == nullptr && elements_.size() < kIndexedSize) {
+      std::vector<Node*> matching;
+      for (Node* element : elements_)
+        if (element->name == tag) matching.push_back(element);
+      return matching;
+    }
+    // A page's binding asks its whole collection for one tag after another: the elements'
+    // tags are read once, rather than every element again for every tag.
+    if (by_tag_ == nullptr) {
+      by_tag_ = std::make_unique<TagIndex>();
+      constexpr std::size_t kAhead = 16;  // a big page's nodes are far more than the cache holds
+      for (std::size_t i = 0; i < elements_.size(); ++i) {
+        if (i + kAhead < elements_.size()) __builtin_prefetch(&elements_[i + kAhead]->name);
+        by_tag_->Add(elements_[i]);
+      }
+    }
+    return by_tag_->Elements(elements_, tag);
+  }
+
+  static constexpr std::size_t kReadAhead = 4;
+  // Below this, reading the elements for each tag costs less than numbering their tags.
+  static constexpr std::size_t kIndexedSize = 256;
+
+  Owner owner_;
   std::vector<Node*> elements_;
+  std::unique_ptr<TagIndex> by_tag_;
 };
+
+AutomationObject NewElement(const Owner& owner, Node* element) {
+  if (element == nullptr) return {};
+  return AutomationObject::Adopt(new ElementObject(owner, element));
+}
+
+AutomationObject NewCollection(const Owner& owner, std::vector<Node*> elements) {
+  return AutomationObject::Adopt(new CollectionObject(owner, std::move(elements)));
+}
+
+AutomationObject NewAllCollection(const Owner& owner, const Node* root) {
+  // The walk reads every element's node anyway: its tag is numbered on the way.
+  std::vector<Node*> elements;
+  auto by_tag = std::make_unique<TagIndex>();
+  WalkDescendants(root, [&](const Node* node) {
+    if (!node->IsElement()) return true;
+    elements.push_back(const_cast<Node*>(node));
+    by_tag->Add(node);
+    return true;
+  });
+  return AutomationObject::Adopt(new CollectionObject(owner, std::move(elements), std::move(by_tag)));
+}
 
 }  // namespace
 
 AutomationObject MakeElementObject(const NodeRef& owner, Node* element) {
   if (element == nullptr) return {};
-  return AutomationObject::Adopt(new ElementObject(owner, element));
+  return NewElement(std::make_shared<const NodeRef>(owner), element);
 }
 
 AutomationObject MakeCollectionObject(const NodeRef& owner, std::vector<Node*> elements) {
-  return AutomationObject::Adopt(new CollectionObject(owner, std::move(elements)));
+  return NewCollection(std::make_shared<const NodeRef>(owner), std::move(elements));
+}
+
+AutomationObject MakeAllCollection(const NodeRef& owner, const Node* root) {
+  return NewAllCollection(std::make_shared<const NodeRef>(owner), root);
 }
 
 void CheckElement(Node* input, bool checked) {

@@ -17,6 +17,8 @@ struct NodeRef {
 
 AutomationObject MakeElementObject(const NodeRef& owner, Node* element);
 AutomationObject MakeCollectionObject(const NodeRef& owner, std::vector<Node*> elements);
+// The elements below root, in document order (the all collection).
+AutomationObject MakeAllCollection(const NodeRef& owner, const Node* root);
 // A window: the top one of a document (frame_element null) or the window of a frame.
 AutomationObject MakeWindowObject(std::shared_ptr<DocumentState> document, const NodeRef& parent,
                                   Node* frame_element);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace browser {
@@ -98,7 +99,21 @@ const TagTable& Tags() {
   return table;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+// What a character is to the tokenizer's reading of a tag, one look in a table: tags are read
+// a character at a time.
+enum : std::uint8_t { kSpaceChar = 1, kSlashChar = 2, kCloseChar = 4, kEqualsChar = 8 };
+
+constexpr std::array<std::uint8_t, 256> kCharClass = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (char c : {' ', '\t', '\n', '\f', '\r'}) table[static_cast<unsigned char>(c)] = kSpaceChar;
+  table['/'] = kSlashChar;
+  table['>'] = kCloseChar;
+  table['='] = kEqualsChar;
+  return table;
+}();
+
+bool Is(char c, std::uint8_t classes) { return (kCharClass[static_cast<unsigned char>(c)] & classes) != 0; }
+bool IsSpace(char c) { return Is(c, kSpaceChar); }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -124,6 +139,45 @@ constexpr std::size_t kTextBytes = 192;
 constexpr std::size_t kCharactersPerStep = 4;
 
 std::size_t ElementBytes(const TagToken& tag) { return kElementBytes + kAttributeBytes * tag.attributes; }
+
+// The known tags met lately, by their lower-case names: a page uses a few tags over and over,
+// and a look here costs a fraction of the parser's own lookup.
+class RecentTags {
+ public:
+  std::optional<TagId> Find(std::string_view name) const {
+    if (name.empty() || name.size() > kLongest) return std::nullopt;
+    const Entry& entry = entries_[Slot(name)];
+    if (entry.length != name.size()) return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (Lower(name[i]) != entry.name[i]) return std::nullopt;
+    return entry.tag;
+  }
+
+  void Add(std::string_view name, TagId tag) {
+    if (name.empty() || name.size() > kLongest) return;
+    Entry& entry = entries_[Slot(name)];
+    entry.length = static_cast<std::uint8_t>(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) entry.name[i] = Lower(name[i]);
+    entry.tag = tag;
+  }
+
+ private:
+  static constexpr std::size_t kLongest = 14;
+  struct Entry {
+    char name[kLongest] = {};
+    std::uint8_t length = 0;  // 0: empty
+    TagId tag = 0;
+  };
+
+  static std::size_t Slot(std::string_view name) {
+    auto first = static_cast<unsigned char>(Lower(name.front()));
+    auto last = static_cast<unsigned char>(Lower(name.back()));
+    return (name.size() * 37 + first * 5 + last) % kSlots;
+  }
+
+  static constexpr std::size_t kSlots = 64;
+  std::array<Entry, kSlots> entries_{};
+};
 
 class Guard {
  public:
@@ -270,11 +324,11 @@ class Guard {
     TagToken tag;
     tag.name_begin = name_begin;
     std::size_t i = name_begin;
-    while (i < n && !IsSpace(h_[i]) && h_[i] != '/' && h_[i] != '>') ++i;
+    while (i < n && !Is(h_[i], kSpaceChar | kSlashChar | kCloseChar)) ++i;
     tag.name_end = i;
     const std::size_t allowed = limits_.attributes_per_tag;
     for (;;) {
-      while (i < n && (IsSpace(h_[i]) || h_[i] == '/')) {
+      while (i < n && Is(h_[i], kSpaceChar | kSlashChar)) {
         if (h_[i] == '/' && i + 1 < n && h_[i + 1] == '>') tag.self_closing = true;
         ++i;
       }
@@ -282,7 +336,7 @@ class Guard {
       if (h_[i] == '>') break;
       tag.self_closing = false;
       std::size_t attribute_begin = i++;
-      while (i < n && !IsSpace(h_[i]) && h_[i] != '/' && h_[i] != '>' && h_[i] != '=') ++i;
+      while (i < n && !Is(h_[i], kSpaceChar | kSlashChar | kCloseChar | kEqualsChar)) ++i;
       std::size_t after_name = i;
       while (after_name < n && IsSpace(h_[after_name])) ++after_name;
       if (after_name < n && h_[after_name] == '=') {
@@ -293,7 +347,7 @@ class Guard {
           if (close == std::string_view::npos) return tag;
           i = close + 1;
         } else {
-          while (i < n && !IsSpace(h_[i]) && h_[i] != '>') ++i;
+          while (i < n && !Is(h_[i], kSpaceChar | kCloseChar)) ++i;
         }
       }
       if (++tag.attributes == 1) tag.attributes_begin = attribute_begin;
@@ -307,8 +361,12 @@ class Guard {
 
   TagId Intern(const TagToken& tag) {
     std::string_view name = h_.substr(tag.name_begin, tag.name_end - tag.name_begin);
+    if (std::optional<TagId> seen = recent_.Find(name)) return *seen;
     GumboTag known = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size()));
-    if (known != GUMBO_TAG_UNKNOWN) return known;
+    if (known != GUMBO_TAG_UNKNOWN) {
+      recent_.Add(name, known);
+      return known;
+    }
     std::string lower(name);
     for (char& c : lower) c = Lower(c);
     auto [it, added] = unknown_.try_emplace(std::move(lower), static_cast<TagId>(where_.size()));
@@ -800,6 +858,7 @@ class Guard {
   std::vector<std::vector<std::uint32_t>> where_;  // by tag: the stack indexes of its live elements
   std::vector<std::uint32_t> scope_, button_scope_, list_scope_, table_scope_, special_, li_barrier_;
   std::vector<Active> active_;
+  RecentTags recent_;
   std::unordered_map<std::string, TagId> unknown_;
   std::unordered_map<TagId, std::size_t> dropped_;  // start tags cut, so their end tags go too
   std::size_t depth_ = 0;
