@@ -46,10 +46,6 @@ Text& AppendPiece(List<Text>& pieces, const char* at, std::size_t size, std::siz
   return piece;
 }
 
-}  // namespace
-
-namespace {
-
 // Where the pieces of one walk lie, grown as they are found. One is kept per thread between
 // calls, so a warm walk allocates nothing; a walk run from a handler inside another (the pump
 // lets handlers run) takes its own.
