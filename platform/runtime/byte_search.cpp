@@ -513,8 +513,7 @@ using Pieces = WalkStop (*)(const char* data, std::size_t size, const Plan& star
 #if defined(__x86_64__)
 
 struct Avx512Isa {
-  using Vector = __m512i;
-  __attribute__((target("avx512f,avx512bw"))) static Vector At(const unsigned char* bytes) {
+  __attribute__((target("avx512f,avx512bw"))) static __m512i At(const unsigned char* bytes) {
     return _mm512_load_si512(bytes);
   }
   struct Anchors {
