@@ -353,13 +353,24 @@ bool HasAvx2() {
 #endif
 }
 
+// Of a routine's kinds, the widest that both the processor and `widest` allow.
+template <class Routine>
+Routine PickKind(ScanKind widest, Routine vbmi, Routine avx2, Routine portable) {
+#if defined(__x86_64__)
+  if (widest == ScanKind::widest && HasVbmi()) return vbmi;
+  if (widest != ScanKind::portable && HasAvx2()) return avx2;
+#endif
+  (void)widest, (void)vbmi, (void)avx2;
+  return portable;
+}
+
 Scan PickScan(ScanKind widest) {
 #if defined(__x86_64__)
-  if (widest == ScanKind::widest && HasVbmi()) return ScanVbmi;
-  if (widest != ScanKind::portable && HasAvx2()) return ScanAvx2;
-#endif
+  return PickKind<Scan>(widest, ScanVbmi, ScanAvx2, ScanPortable);
+#else
   (void)widest;
   return ScanPortable;
+#endif
 }
 
 // Eight bytes at a time: a word without the (first) byte is copied whole.
@@ -625,11 +636,11 @@ __attribute__((target("avx2"), flatten)) WalkStop PiecesAvx2(const char* data, s
 
 Pieces PickPieces(ScanKind widest) {
 #if defined(__x86_64__)
-  if (widest == ScanKind::widest && HasVbmi()) return PiecesAvx512;
-  if (widest != ScanKind::portable && HasAvx2()) return PiecesAvx2;
-#endif
+  return PickKind<Pieces>(widest, PiecesAvx512, PiecesAvx2, nullptr);
+#else
   (void)widest;
   return nullptr;
+#endif
 }
 
 Pieces& ChosenPieces() {
