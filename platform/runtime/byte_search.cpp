@@ -116,24 +116,37 @@ std::size_t ScanPortable(const char* text, std::size_t size, std::size_t& from, 
 
 #if defined(__x86_64__)
 
-// The whole marker compared in one step, when it fits one vector.
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline bool Avx512MarkerAt(const char* at, const Plan& plan,
-                                                                                     __mmask64 length_mask) {
-  if (plan.size > 64) return MarkerAt(at, plan);
-  const __m512i bytes = _mm512_or_si512(_mm512_maskz_loadu_epi8(length_mask, at), _mm512_load_si512(plan.case_bits));
-  return _mm512_mask_cmpneq_epi8_mask(length_mask, bytes, _mm512_load_si512(plan.folded)) == 0;
+// A marker of at most 64 bytes compared in one step: the masked load reads nothing beyond it.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline bool Avx512ShortMarkerAt(const char* at,
+                                                                                          const Plan& plan) {
+  const __m512i bytes =
+      _mm512_or_si512(_mm512_maskz_loadu_epi8(plan.length_mask, at), _mm512_load_si512(plan.case_bits));
+  return _mm512_mask_cmpneq_epi8_mask(plan.length_mask, bytes, _mm512_load_si512(plan.folded)) == 0;
 }
 
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline bool MarkerHolds(const char* text, std::size_t size,
-                                                                                  std::size_t start, const Plan& plan,
-                                                                                  __mmask64 length_mask) {
-  return start + plan.size <= size && Avx512MarkerAt(text + start, plan, length_mask);
+                                                                                  std::size_t start, const Plan& plan) {
+  if (start + plan.size > size) return false;
+  return plan.size > 64 ? MarkerAt(text + start, plan) : Avx512ShortMarkerAt(text + start, plan);
 }
 
-// The two bytes looked for, as vectors.
+// The two bytes looked for, as vectors, and where they stand in the marker.
 struct Avx512Anchors {
   __m512i near_byte, far_byte, near_case, far_case;
+  std::size_t near, far;
 };
+
+__attribute__((target("avx512f,avx512bw"))) inline Avx512Anchors Avx512AnchorsOf(const Plan& plan) {
+  return {_mm512_set1_epi8(static_cast<char>(plan.near_byte)), _mm512_set1_epi8(static_cast<char>(plan.far_byte)),
+          _mm512_set1_epi8(plan.near_folds ? 0x20 : 0), _mm512_set1_epi8(plan.far_folds ? 0x20 : 0), plan.near,
+          plan.far};
+}
+
+// 0 to 63, for the permutes that shift one vector's bytes across the next.
+alignas(64) constexpr unsigned char kIota[64] = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
 
 // 128 starts per step with two loads: the far byte's vectors are the near byte's shifted by
 // their distance, taken across neighbouring loads.
@@ -141,17 +154,10 @@ template <bool kFold>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ScanVbmiWith(const char* text, std::size_t size,
                                                                                 std::size_t& from, const Plan& plan,
                                                                                 Found* found) {
-  alignas(64) static constexpr unsigned char kIota[64] = {
-      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
-  const Avx512Anchors anchors{_mm512_set1_epi8(static_cast<char>(plan.near_byte)),
-                              _mm512_set1_epi8(static_cast<char>(plan.far_byte)),
-                              _mm512_set1_epi8(plan.near_folds ? 0x20 : 0), _mm512_set1_epi8(plan.far_folds ? 0x20 : 0)};
+  const Avx512Anchors anchors = Avx512AnchorsOf(plan);
   const __m512i shift =
       _mm512_add_epi8(_mm512_load_si512(kIota), _mm512_set1_epi8(static_cast<char>(plan.far - plan.near)));
-  const std::size_t near_offset = plan.near, marker_size = plan.size;
-  const __mmask64 length_mask = marker_size >= 64 ? ~0ull : (1ull << marker_size) - 1;
+  const std::size_t near_offset = plan.near;
   const char* base = text + near_offset;
   std::size_t p = from;
   // Starts below this were looked at already.
@@ -169,7 +175,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ScanVbmiWith(
                                                        far_bytes, anchors.far_byte);
     for (std::uint64_t starts = hits; starts != 0; starts &= starts - 1) {
       const std::size_t start = p + static_cast<std::size_t>(__builtin_ctzll(starts));
-      if (Skipped(start, found) || !MarkerHolds(text, size, start, plan, length_mask))
+      if (Skipped(start, found) || !MarkerHolds(text, size, start, plan))
         continue;
       if (Take(start, found)) return start;
     }
@@ -203,7 +209,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ScanVbmiWith(
     for (int half = 0; half < 2; ++half) {
       for (std::uint64_t starts = half == 0 ? low : high; starts != 0; starts &= starts - 1) {
         const std::size_t start = p + 64 * half + static_cast<std::size_t>(__builtin_ctzll(starts));
-        if (start < looked_below || Skipped(start, found) || !MarkerHolds(text, size, start, plan, length_mask))
+        if (start < looked_below || Skipped(start, found) || !MarkerHolds(text, size, start, plan))
           continue;
         if (Take(start, found)) return start;
       }
@@ -225,10 +231,9 @@ __attribute__((target("avx512f,avx512bw"))) std::size_t WindowAvx512(const char*
   const __mmask64 hits =
       _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, _mm512_set1_epi8(static_cast<char>(plan.near_byte))),
                                   far_bytes, _mm512_set1_epi8(static_cast<char>(plan.far_byte)));
-  const __mmask64 length_mask = plan.size >= 64 ? ~0ull : (1ull << plan.size) - 1;
   for (std::uint64_t starts = hits; starts != 0; starts &= starts - 1) {
     const std::size_t start = from + static_cast<std::size_t>(__builtin_ctzll(starts));
-    if (MarkerHolds(text, size, start, plan, length_mask)) return start;
+    if (MarkerHolds(text, size, start, plan)) return start;
   }
   return kNoMatch;
 }
@@ -524,16 +529,8 @@ using Pieces = WalkStop (*)(const char* data, std::size_t size, const Plan& star
 #if defined(__x86_64__)
 
 struct Avx512Isa {
-  __attribute__((target("avx512f,avx512bw"))) static __m512i At(const unsigned char* bytes) {
-    return _mm512_load_si512(bytes);
-  }
-  struct Anchors {
-    __m512i near_byte, far_byte, near_case, far_case;
-    std::size_t near, far;
-  };
-  __attribute__((target("avx512f,avx512bw"))) static Anchors Load(const Plan& plan) {
-    return {At(plan.near_bytes), At(plan.far_bytes), At(plan.near_case), At(plan.far_case), plan.near, plan.far};
-  }
+  using Anchors = Avx512Anchors;
+  __attribute__((target("avx512f,avx512bw"))) static Anchors Load(const Plan& plan) { return Avx512AnchorsOf(plan); }
   // The starts among the 64 from `at` where both bytes stand.
   __attribute__((target("avx512f,avx512bw"))) static std::uint64_t Hits(const char* at, const Anchors& a) {
     const __m512i near_bytes = _mm512_or_si512(_mm512_loadu_si512(at + a.near), a.near_case);
@@ -562,19 +559,12 @@ struct Avx512Isa {
     }
 
    private:
-    alignas(64) static constexpr unsigned char kIota[64] = {
-        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
     __m512i shift_, here_;
     std::size_t near_;
   };
-  // The whole marker at `at`, where the text holds it whole (`room` bytes from `at` on).
-  __attribute__((target("avx512f,avx512bw"))) static bool MarkerAt(const char* at, std::size_t room,
-                                                                   const Plan& plan) {
-    (void)room;  // a masked load reads nothing beyond the marker
-    const __m512i bytes = _mm512_or_si512(_mm512_maskz_loadu_epi8(plan.length_mask, at), At(plan.case_bits));
-    return _mm512_mask_cmpneq_epi8_mask(plan.length_mask, bytes, At(plan.folded)) == 0;
+  // The whole marker at `at`, where the text holds it whole.
+  __attribute__((target("avx512f,avx512bw"))) static bool MarkerAt(const char* at, std::size_t, const Plan& plan) {
+    return Avx512ShortMarkerAt(at, plan);
   }
 };
 
@@ -593,7 +583,9 @@ struct Avx2Isa {
     std::size_t near, far;
   };
   __attribute__((target("avx2"))) static Anchors Load(const Plan& plan) {
-    return {At(plan.near_bytes), At(plan.far_bytes), At(plan.near_case), At(plan.far_case), plan.near, plan.far};
+    return {_mm256_set1_epi8(static_cast<char>(plan.near_byte)), _mm256_set1_epi8(static_cast<char>(plan.far_byte)),
+            _mm256_set1_epi8(plan.near_folds ? 0x20 : 0), _mm256_set1_epi8(plan.far_folds ? 0x20 : 0), plan.near,
+            plan.far};
   }
   __attribute__((target("avx2"))) static std::uint64_t Hits(const char* at, const Anchors& a) {
     const char* near = at + a.near;
@@ -676,12 +668,6 @@ MarkerSearch::MarkerSearch(std::string_view marker, bool fold) {
   plan_.far_folds = fold && IsAsciiLetter(far);
   plan_.near_byte = plan_.near_folds ? FoldAscii(near) : near;
   plan_.far_byte = plan_.far_folds ? FoldAscii(far) : far;
-  for (std::size_t i = 0; i < 64; ++i) {
-    plan_.near_bytes[i] = plan_.near_byte;
-    plan_.far_bytes[i] = plan_.far_byte;
-    plan_.near_case[i] = plan_.near_folds ? 0x20 : 0;
-    plan_.far_case[i] = plan_.far_folds ? 0x20 : 0;
-  }
   plan_.length_mask = marker.size() >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << marker.size()) - 1;
   for (std::size_t i = 0; i < marker.size() && i < 64; ++i) {
     const auto c = static_cast<unsigned char>(marker[i]);

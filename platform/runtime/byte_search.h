@@ -62,9 +62,7 @@ class MarkerSearch {
     // when (x | case_bits) == folded.
     alignas(64) unsigned char folded[64] = {};
     alignas(64) unsigned char case_bits[64] = {};
-    // The two bytes and their case bits, 64 times over, and the bits of the marker's first 64
-    // bytes: for compares that take them from memory.
-    alignas(64) unsigned char near_bytes[64] = {}, far_bytes[64] = {}, near_case[64] = {}, far_case[64] = {};
+    // One bit for each of the marker's first 64 bytes.
     std::uint64_t length_mask = 0;
   };
 

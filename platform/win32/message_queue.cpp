@@ -378,11 +378,7 @@ void ProcessPendingMessagesOnce() {
 }
 
 void ProcessPendingMessagesTimes(std::size_t times) {
-  for (std::size_t i = 0; i < times; ++i) {
-    if (pump_idle.load(std::memory_order_relaxed)) continue;
-    if (!NothingPending()) PumpPending();
-    else SettleIdle();
-  }
+  for (std::size_t i = 0; i < times; ++i) ProcessPendingMessagesOnce();
 }
 
 void RunMessagesFor(int ms) {
