@@ -103,12 +103,14 @@ void CollectBetween(const Text& text, const Text& start_marker, const Text& end_
   }
   List<Text> pieces;
   pieces.Reserve(static_cast<int>(count));
-  const bool breaks_to_blanks = mode.Or(0) == 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    const runtime::PieceBounds bounds = found.Data()[i];
-    Text& piece = AppendPiece(pieces, text.data() + bounds.begin, bounds.end - bounds.begin, text.size() - bounds.begin);
-    if (breaks_to_blanks && TextFind(piece, "<BR>") != -1) piece = TextReplaceAll(piece, "<BR>", " ");
-  }
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  const runtime::PieceBounds* const bounds = found.Data();
+  for (std::size_t i = 0; i < count; ++i)
+    AppendPiece(pieces, data + bounds[i].begin, bounds[i].end - bounds[i].begin, size - bounds[i].begin);
+  if (mode.Or(0) == 1)
+    for (Text& piece : pieces)
+      if (TextFind(piece, "<BR>") != -1) piece = TextReplaceAll(piece, "<BR>", " ");
   result = std::move(pieces);
 }
 

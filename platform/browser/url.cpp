@@ -62,7 +62,7 @@ std::string ResolveUrl(const std::string& base, const std::string& reference) {
   std::string base_path = base.substr(origin.size());
   std::size_t base_query = base_path.find_first_of("?#");
   std::string path_only = base_query == std::string::npos ? base_path : base_path.substr(0, base_query);
-  if (path_only.empty()) path_only = "/";
+  if (path_only.empty()) path_only.push_back('/');
   if (reference[0] == '#') return base.substr(0, base.find('#')) + reference;
   if (reference[0] == '?') return origin + path_only + reference;
   std::size_t suffix_at = reference.find_first_of("?#");

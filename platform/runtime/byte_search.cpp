@@ -462,6 +462,10 @@ inline WalkStop WalkPieces(const char* data, std::size_t size, const Plan& start
                            PieceWalk& walk, PieceBounds* pieces, std::size_t capacity, std::size_t& count,
                            std::size_t& begin_out) {
   const typename Isa::Anchors start_anchors = Isa::Load(starts), end_anchors = Isa::Load(ends);
+  // The markers' bytes held apart from the plans, which the compiler cannot tell from the
+  // pieces written and would read again after each.
+  const typename Isa::Marker start_marker(starts), end_marker(ends);
+  const std::size_t start_size = starts.size, end_size = ends.size, end_reach = ends.far + 64;
   std::size_t from = walk.from;  // the first start that may be taken
   std::size_t taken = count;
   std::size_t last_end = walk.end;
@@ -473,30 +477,34 @@ inline WalkStop WalkPieces(const char* data, std::size_t size, const Plan& start
     count = taken;
     return why;
   };
+  // Blocks whose loads are whole cache lines; the starts before `from` in the first are passed
+  // over.
   std::size_t p = from;
+  if (from >= 64) p -= reinterpret_cast<std::uintptr_t>(data + from + starts.near) & 63;
   typename Isa::Starts scan(data, p, size, start_anchors);
   for (; scan.Fits(p, size); p += 64) {
     std::uint64_t hits = scan.Next(data, p, start_anchors);
     if (hits == 0) continue;
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t start = p + static_cast<std::size_t>(__builtin_ctzll(hits));
-      if (start < from || start + starts.size > size || !Isa::MarkerAt(data + start, size - start, starts)) continue;
-      const std::size_t begin = start + starts.size;
+      if (start < from || start + start_size > size || !start_marker.At(data + start, size - start)) continue;
+      const std::size_t begin = start + start_size;
       from = begin;
       // The end found last is also the first end for every later piece that begins at or
       // before it.
       if (!end_found || begin > last_end) {
-        if (begin + ends.far + 64 > size) {
+        if (begin + end_reach > size) {
           begin_out = begin;
           return leave(from, WalkStop::far_end);
         }
         std::uint64_t near_ends;
-        if (p + 128 + ends.far + 64 <= size) {
+        if (p + 128 + end_reach <= size) {
           // The end's places in the three blocks from this one, at addresses that do not wait
-          // for where the start was found; then those from `begin` on.
-          const std::uint64_t here = Isa::Hits(data + p, end_anchors);
-          const std::uint64_t next = Isa::Hits(data + p + 64, end_anchors);
-          const std::uint64_t after = Isa::Hits(data + p + 128, end_anchors);
+          // for where the start was found; then those from `begin` on. One byte is looked at:
+          // a second would cost more than the few extra places it turns down.
+          const std::uint64_t here = Isa::NearHits(data + p, end_anchors);
+          const std::uint64_t next = Isa::NearHits(data + p + 64, end_anchors);
+          const std::uint64_t after = Isa::NearHits(data + p + 128, end_anchors);
           const std::size_t shift = begin - p;  // 1 to 127
           if (shift < 64) near_ends = here >> shift | next << (64 - shift);
           else if (shift == 64) near_ends = next;
@@ -506,7 +514,7 @@ inline WalkStop WalkPieces(const char* data, std::size_t size, const Plan& start
         }
         for (; near_ends != 0; near_ends &= near_ends - 1) {
           const std::size_t at = begin + static_cast<std::size_t>(__builtin_ctzll(near_ends));
-          if (at + ends.size <= size && Isa::MarkerAt(data + at, size - at, ends)) break;
+          if (at + end_size <= size && end_marker.At(data + at, size - at)) break;
         }
         if (near_ends == 0) {
           begin_out = begin;
@@ -537,35 +545,59 @@ struct Avx512Isa {
     const __m512i far_bytes = _mm512_or_si512(_mm512_loadu_si512(at + a.far), a.far_case);
     return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, a.near_byte), far_bytes, a.far_byte);
   }
+  // The starts among the 64 from `at` where the near byte stands, for a first look.
+  __attribute__((target("avx512f,avx512bw"))) static std::uint64_t NearHits(const char* at, const Anchors& a) {
+    return _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_si512(at + a.near), a.near_case), a.near_byte);
+  }
   // The starts of 64 blocks in a row, one load a block: the far bytes are the near bytes of
-  // this block and the next shifted by their distance.
+  // this block and the next shifted by their distance. Each load is folded once for both bytes
+  // (where only one of them folds, the other also stands for its twin 0x20 away, which the whole
+  // marker's compare then turns down) and made zero where the near byte stands; the far bytes
+  // are then zero where they differ from the near byte as the far byte does. One test of the
+  // two together gives the starts.
   class Starts {
    public:
     __attribute__((target("avx512f,avx512bw,avx512vbmi"))) Starts(const char* data, std::size_t from,
                                                                   std::size_t size, const Anchors& a)
         : shift_(_mm512_add_epi8(_mm512_load_si512(kIota), _mm512_set1_epi8(static_cast<char>(a.far - a.near)))),
-          here_(Fits(from, size, a.near) ? _mm512_loadu_si512(data + from + a.near) : _mm512_setzero_si512()),
+          fold_(_mm512_or_si512(a.near_case, a.far_case)),
+          near_byte_(_mm512_or_si512(a.near_byte, fold_)),
+          apart_(_mm512_xor_si512(near_byte_, _mm512_or_si512(a.far_byte, fold_))),
+          here_(Fits(from, size, a.near) ? Differences(data + from + a.near) : _mm512_setzero_si512()),
           near_(a.near) {}
     static bool Fits(std::size_t p, std::size_t size, std::size_t near) { return p + near + 128 <= size; }
     bool Fits(std::size_t p, std::size_t size) const { return Fits(p, size, near_); }
     // The block at `p`, called for one block after another.
     __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint64_t Next(const char* data, std::size_t p,
-                                                                              const Anchors& a) {
-      const __m512i next = _mm512_loadu_si512(data + p + near_ + 64);
-      const __m512i near_bytes = _mm512_or_si512(here_, a.near_case);
-      const __m512i far_bytes = _mm512_or_si512(_mm512_permutex2var_epi8(here_, shift_, next), a.far_case);
+                                                                              const Anchors&) {
+      const __m512i next = Differences(data + p + near_ + 64);
+      const __m512i far = _mm512_permutex2var_epi8(here_, shift_, next);
+      const __m512i both = _mm512_ternarylogic_epi32(here_, far, apart_, 0xF6);  // here | (far ^ apart)
       here_ = next;
-      return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, a.near_byte), far_bytes, a.far_byte);
+      return _cvtmask64_u64(_mm512_testn_epi8_mask(both, both));
     }
 
    private:
-    __m512i shift_, here_;
+    __attribute__((target("avx512f,avx512bw"))) __m512i Differences(const char* at) const {
+      return _mm512_ternarylogic_epi32(_mm512_loadu_si512(at), fold_, near_byte_, 0x56);  // (bytes | fold) ^ near
+    }
+    __m512i shift_, fold_, near_byte_, apart_, here_;
     std::size_t near_;
   };
-  // The whole marker at `at`, where the text holds it whole.
-  __attribute__((target("avx512f,avx512bw"))) static bool MarkerAt(const char* at, std::size_t, const Plan& plan) {
-    return Avx512ShortMarkerAt(at, plan);
-  }
+  // A whole marker of at most 64 bytes.
+  struct Marker {
+    __attribute__((target("avx512f,avx512bw"))) explicit Marker(const Plan& plan)
+        : length(plan.length_mask),
+          case_bits(_mm512_load_si512(plan.case_bits)),
+          folded(_mm512_load_si512(plan.folded)) {}
+    // The marker at `at`, where the text holds it whole.
+    __attribute__((target("avx512f,avx512bw"))) bool At(const char* at, std::size_t) const {
+      const __m512i bytes = _mm512_or_si512(_mm512_maskz_loadu_epi8(length, at), case_bits);
+      return _mm512_mask_cmpneq_epi8_mask(length, bytes, folded) == 0;
+    }
+    __mmask64 length;
+    __m512i case_bits, folded;
+  };
 };
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"), flatten)) WalkStop PiecesAvx512(
@@ -597,6 +629,12 @@ struct Avx2Isa {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
   }
+  // The starts among the 64 from `at` where the near byte stands, for a first look.
+  __attribute__((target("avx2"))) static std::uint64_t NearHits(const char* at, const Anchors& a) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(Avx2Matches<true>(at + a.near, a.near_byte, a.near_case))) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+               _mm256_movemask_epi8(Avx2Matches<true>(at + a.near + 32, a.near_byte, a.near_case)))) << 32;
+  }
   // The starts of 64 blocks in a row.
   struct Starts {
     Starts(const char*, std::size_t, std::size_t, const Anchors& a) : far(a.far) {}
@@ -606,15 +644,20 @@ struct Avx2Isa {
     }
     std::size_t far;
   };
-  // The whole marker at `at`, where the text holds it whole (`room` bytes from `at` on).
-  __attribute__((target("avx2"))) static bool MarkerAt(const char* at, std::size_t room, const Plan& plan) {
-    if (plan.size > 32 || room < 32) return ShortMarkerAt(at, room, plan);
-    const __m256i bytes =
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), At(plan.case_bits));
-    const auto same = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, At(plan.folded))));
-    const auto wanted = static_cast<std::uint32_t>(plan.length_mask);
-    return (same & wanted) == wanted;
-  }
+  struct Marker {
+    explicit Marker(const Plan& p) : plan(p) {}
+    // The marker at `at`, where the text holds it whole (`room` bytes from `at` on).
+    __attribute__((target("avx2"))) bool At(const char* at, std::size_t room) const {
+      if (plan.size > 32 || room < 32) return ShortMarkerAt(at, room, plan);
+      const __m256i bytes =
+          _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), Avx2Isa::At(plan.case_bits));
+      const auto same =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, Avx2Isa::At(plan.folded))));
+      const auto wanted = static_cast<std::uint32_t>(plan.length_mask);
+      return (same & wanted) == wanted;
+    }
+    const Plan& plan;
+  };
 };
 
 __attribute__((target("avx2"), flatten)) WalkStop PiecesAvx2(const char* data, std::size_t size,

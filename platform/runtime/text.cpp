@@ -38,6 +38,15 @@ Text MapSingleBytes(const Text& text, Convert convert) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// A text of at most `room` bytes that `write` fills, giving how many it wrote: its bytes are
+// written once, not cleared first.
+template <class Write>
+Text Written(std::size_t room, Write write) {
+  Text result;
+  result.resize_and_overwrite(room, [&](char* out, std::size_t) { return write(out); });
+  return result;
+}
+
 }  // namespace
 
 int TextLength(const Text& text) { return static_cast<int>(text.size()); }
@@ -84,26 +93,24 @@ Text TextReplaceAll(const Text& text, const Text& what, const Text& replacement,
   const bool short_removal = what.size() == 1 || (what.size() == 2 && what[0] != what[1]);
   if (short_removal && replacement.empty() && !ignore_case) {
     // Removing quotes, commas or line breaks: no search per hit at all.
-    Text result(text.size(), '\0');
-    result.resize(runtime::CopyWithout(text, what, result.data()));
-    return result;
+    return Written(text.size(), [&](char* out) { return runtime::CopyWithout(text, what, out); });
   }
   if (replacement.size() <= what.size()) {
     // The result cannot outgrow the text: one allocation, filled by plain copies.
-    Text result(text.size(), '\0');
-    char* out = result.data();
-    std::size_t copied = 0;
-    for (; hit != Text::npos; hit = FindFrom(text, search, copied)) {
-      memcpy(out, text.data() + copied, hit - copied);
-      out += hit - copied;
-      memcpy(out, replacement.data(), replacement.size());
-      out += replacement.size();
-      copied = hit + what.size();
-    }
-    memcpy(out, text.data() + copied, text.size() - copied);
-    out += text.size() - copied;
-    result.resize(static_cast<std::size_t>(out - result.data()));
-    return result;
+    return Written(text.size(), [&](char* const start) {
+      char* out = start;
+      std::size_t copied = 0;
+      for (; hit != Text::npos; hit = FindFrom(text, search, copied)) {
+        memcpy(out, text.data() + copied, hit - copied);
+        out += hit - copied;
+        memcpy(out, replacement.data(), replacement.size());
+        out += replacement.size();
+        copied = hit + what.size();
+      }
+      memcpy(out, text.data() + copied, text.size() - copied);
+      out += text.size() - copied;
+      return static_cast<std::size_t>(out - start);
+    });
   }
   Text result;
   std::size_t copied = 0;

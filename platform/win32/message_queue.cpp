@@ -378,7 +378,12 @@ void ProcessPendingMessagesOnce() {
 }
 
 void ProcessPendingMessagesTimes(std::size_t times) {
-  for (std::size_t i = 0; i < times; ++i) ProcessPendingMessagesOnce();
+  for (std::size_t i = 0; i < times; ++i) {
+    // Idle, each pass left would return at once; what comes meanwhile waits a few
+    // microseconds for the caller's next pass.
+    if (pump_idle.load(std::memory_order_relaxed)) return;
+    ProcessPendingMessagesOnce();
+  }
 }
 
 void RunMessagesFor(int ms) {

@@ -408,7 +408,9 @@ TEST_P(ProgramOnXUnderAWindowManager, TheFixedFrameSaysItsSizeAndAnOutsideResize
     return now.width == wider && close_button_at(wider) &&
            x_.PixelAt(X(now.width - 20), Y(now.height - 8)) == status_bar;
   })) << "the frame does not take the size X shows";
-  if (wider != kWidth) EXPECT_FALSE(close_button_at(kWidth)) << "the close button is still drawn at the old edge";
+  if (wider != kWidth) {
+    EXPECT_FALSE(close_button_at(kWidth)) << "the close button is still drawn at the old edge";
+  }
   // It lights up under the pointer there, and a click on it ends the program.
   x_.MoveMouse(X(wider - 48 + 18), Y(12));
   ASSERT_TRUE(WaitUntil([&] { return !close_button_at(wider); }))

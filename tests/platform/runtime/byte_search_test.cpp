@@ -154,10 +154,11 @@ std::vector<PieceBounds> NaivePieces(const std::string& text, const std::string&
 TEST_P(EachScan, PiecesInLongTextsAgreeWithNaiveSearches) {
   // Texts of several thousand bytes made of markup pieces in a random order: starts close
   // together and far apart, ends right after their start, beyond 64 bytes and not at all, near
-  // the end of the text, in either case, and markers longer than a vector.
+  // the end of the text, in either case, and markers longer than a vector; and "d" before the
+  // byte 0x20 below ">", which a folded look at both bytes at once also finds.
   const std::string long_start = std::string(70, 'q') + "<td>";
   const std::string parts[] = {"<td>", "</td>", "<TD>", "</TD>", "x", "yy\xB1\xA6", std::string(90, 'z'),
-                               "<t", "d>", long_start, "<br>", "\r\n"};
+                               "<t", "d>", long_start, "<br>", "\r\n", "d\x1E"};
   struct Case {
     std::string start, end;
   } cases[] = {{"<td>", "</td>"}, {"<td>", "<td>"}, {"d>", "<"}, {long_start, "</td>"}, {"<td>", long_start},
