@@ -318,13 +318,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) std::size_t CompressVbmi
   char* const start = out;
   std::uint64_t carried = 0;  // bit 0 set: this step's first byte ends a pair begun before it
   std::size_t i = 0;
-  // One byte past each step is looked at, for a pair that straddles it.
-  for (; i + 64 < size; i += 64) {
-    const __m512i bytes = _mm512_loadu_si512(in + i);
+  // The step at `i` for its bytes, and the first byte after them, for a pair that straddles it.
+  const auto step = [&](__m512i bytes, char after) __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) {
     std::uint64_t removed_bits = _mm512_cmpeq_epi8_mask(bytes, first);
     if (pair) {
-      const std::uint64_t seconds = _mm512_cmpeq_epi8_mask(bytes, second) >> 1 |
-                                    static_cast<std::uint64_t>(in[i + 64] == removed[1]) << 63;
+      const std::uint64_t seconds =
+          _mm512_cmpeq_epi8_mask(bytes, second) >> 1 | static_cast<std::uint64_t>(after == removed[1]) << 63;
       const std::uint64_t pairs = removed_bits & seconds;
       removed_bits = pairs | pairs << 1 | carried;
       carried = pairs >> 63;
@@ -333,7 +332,21 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) std::size_t CompressVbmi
     // Never past the text's own room: at most i bytes are written before this step.
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, bytes));
     out += __builtin_popcountll(kept);
+  };
+  // Each block is read four blocks before it is written out: read right after the writes
+  // before it, a block whose addresses agree with theirs in the low bits would wait for them.
+  constexpr std::size_t kAhead = 4;
+  if (size > 64 * (kAhead + 1)) {
+    __m512i blocks[kAhead];
+    for (std::size_t b = 0; b < kAhead; ++b) blocks[b] = _mm512_loadu_si512(in + 64 * b);
+    for (; i + 64 * (kAhead + 1) <= size; i += 64) {
+      const __m512i ahead = _mm512_loadu_si512(in + i + 64 * kAhead);
+      step(blocks[0], static_cast<char>(_mm512_cvtsi512_si32(blocks[1])));
+      for (std::size_t b = 0; b + 1 < kAhead; ++b) blocks[b] = blocks[b + 1];
+      blocks[kAhead - 1] = ahead;
+    }
   }
+  for (; i + 64 < size; i += 64) step(_mm512_loadu_si512(in + i), in[i + 64]);
   out += CopyTailWithout(in, size, i, removed, carried != 0, out);
   return static_cast<std::size_t>(out - start);
 }

@@ -206,11 +206,11 @@ std::string NaiveRemove(const std::string& text, const std::string& removed) {
 }
 
 TEST_P(EachScan, CopyWithoutAgreesWithANaiveCopyAtEveryPlaceInSeveralVectors) {
-  // The sequence at each place of texts up to a few vectors long, across word and vector
+  // The sequence at each place of texts up to eleven vectors long, across word and vector
   // edges, beside lone halves of a pair, pairs run together and bytes differing only in the
   // high bit.
   for (const std::string removed : {"\"", "\r\n"}) {
-    for (std::size_t length : {0, 1, 2, 7, 8, 9, 63, 64, 65, 127, 128, 129, 200}) {
+    for (std::size_t length : {0, 1, 2, 7, 8, 9, 63, 64, 65, 127, 128, 129, 200, 320, 321, 384, 385, 700}) {
       for (std::size_t at = 0; at <= length; at += length > 70 ? 5 : 1) {
         std::string text;
         for (std::size_t i = 0; i < length; ++i) {
