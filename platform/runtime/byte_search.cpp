@@ -3,6 +3,7 @@
 #include <string.h>  // memchr, memcmp, memcpy
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #if defined(__x86_64__)
@@ -27,23 +28,39 @@ using Found = ScanFound;
 
 using Plan = MarkerSearch::Plan;
 
-bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+constexpr bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr unsigned char FoldAscii(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
 
 // How common a byte is in pages, higher for more common: the markup's punctuation and blanks,
 // then letters by their frequency in tags and words (either case: the browser writes upper-case
 // tags), then Chinese text, digits and the rest.
-int Commonness(unsigned char c) {
-  static constexpr char kLettersByFrequency[] = "etaoinsrhldcumfpgwybvkxjqz";
+constexpr int CommonnessOf(unsigned char c) {
+  constexpr char kLettersByFrequency[] = "etaoinsrhldcumfpgwybvkxjqz";
   if (c == ' ') return 255;
   if (c == '<' || c == '>' || c == '/' || c == '"' || c == '=') return 240;
-  if (IsAsciiLetter(c)) return 230 - 4 * static_cast<int>(strchr(kLettersByFrequency, FoldAscii(c)) - kLettersByFrequency);
+  if (IsAsciiLetter(c)) {
+    int rank = 0;
+    while (kLettersByFrequency[rank] != static_cast<char>(FoldAscii(c))) ++rank;
+    return 230 - 4 * rank;
+  }
   if (c == '\r' || c == '\n' || c == '\t' || c == '\'') return 200;
   if (c >= '0' && c <= '9') return 150;
   if (c >= 0x80) return 140;
   if (c < 0x20 || c == 0x7F) return 20;
   return 120;
 }
+
+// Looked up once per byte of every marker made, so made once.
+constexpr auto kCommonness = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(CommonnessOf(static_cast<unsigned char>(c)));
+  return table;
+}();
+
+int Commonness(unsigned char c) { return kCommonness[c]; }
 
 bool AnchorHolds(const char* at, unsigned char byte, bool folds) {
   return (static_cast<unsigned char>(*at) | (folds ? 0x20 : 0)) == byte;
