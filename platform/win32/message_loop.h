@@ -10,7 +10,8 @@ namespace win32 {
 // Dispatches what is queued now (posted messages, input), then due timers and pending
 // paints, presents what changed, and returns. Messages posted meanwhile wait for the next call.
 void ProcessPendingMessagesOnce();
-// ProcessPendingMessagesOnce `times` times over, as a loop does after each of that many items.
+// ProcessPendingMessagesOnce `times` times over, as a loop does after each of that many items;
+// the passes left once nothing waits are skipped, since each would return at once.
 void ProcessPendingMessagesTimes(std::size_t times);
 // Pumps messages for `ms` milliseconds of real time (returns early only on WM_QUIT, which it
 // leaves in the queue).
