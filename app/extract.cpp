@@ -38,12 +38,13 @@ namespace {
 
 // Appends the `size` bytes at `at`, where a short piece is copied by a fixed-size copy that
 // the compiler does in registers: `room` says how many bytes may be read from `at`.
-Text& AppendPiece(List<Text>& pieces, const char* at, std::size_t size, std::size_t room) {
+void AppendPiece(List<Text>& pieces, const char* at, std::size_t size, std::size_t room) {
   constexpr std::size_t kShort = 15;  // what a Text holds without allocating
-  if (size > kShort || room < kShort) return pieces.Emplace(at, size);
-  Text& piece = pieces.Emplace(at, kShort);
-  piece.resize(size);
-  return piece;
+  if (size > kShort || room < kShort) {
+    pieces.Emplace(at, size);
+    return;
+  }
+  pieces.Emplace(at, kShort).resize(size);
 }
 
 // Where the pieces of one walk lie, grown as they are found. One is kept per thread between

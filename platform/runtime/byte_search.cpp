@@ -133,12 +133,20 @@ std::size_t ScanPortable(const char* text, std::size_t size, std::size_t& from, 
 
 #if defined(__x86_64__)
 
-// A marker of at most 64 bytes compared in one step: the masked load reads nothing beyond it.
+// A marker of at most 64 bytes compared in one step, given its length's mask and its plan's
+// case bits and folded bytes: the masked load reads nothing beyond it.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline bool Avx512MarkerMatches(const char* at,
+                                                                                          __mmask64 length,
+                                                                                          __m512i case_bits,
+                                                                                          __m512i folded) {
+  const __m512i bytes = _mm512_or_si512(_mm512_maskz_loadu_epi8(length, at), case_bits);
+  return _mm512_mask_cmpneq_epi8_mask(length, bytes, folded) == 0;
+}
+
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline bool Avx512ShortMarkerAt(const char* at,
                                                                                           const Plan& plan) {
-  const __m512i bytes =
-      _mm512_or_si512(_mm512_maskz_loadu_epi8(plan.length_mask, at), _mm512_load_si512(plan.case_bits));
-  return _mm512_mask_cmpneq_epi8_mask(plan.length_mask, bytes, _mm512_load_si512(plan.folded)) == 0;
+  return Avx512MarkerMatches(at, plan.length_mask, _mm512_load_si512(plan.case_bits),
+                             _mm512_load_si512(plan.folded));
 }
 
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline bool MarkerHolds(const char* text, std::size_t size,
@@ -157,6 +165,14 @@ __attribute__((target("avx512f,avx512bw"))) inline Avx512Anchors Avx512AnchorsOf
   return {_mm512_set1_epi8(static_cast<char>(plan.near_byte)), _mm512_set1_epi8(static_cast<char>(plan.far_byte)),
           _mm512_set1_epi8(plan.near_folds ? 0x20 : 0), _mm512_set1_epi8(plan.far_folds ? 0x20 : 0), plan.near,
           plan.far};
+}
+
+// The starts among the 64 from `at` where both bytes stand.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline std::uint64_t Avx512Hits(const char* at,
+                                                                                          const Avx512Anchors& a) {
+  const __m512i near_bytes = _mm512_or_si512(_mm512_loadu_si512(at + a.near), a.near_case);
+  const __m512i far_bytes = _mm512_or_si512(_mm512_loadu_si512(at + a.far), a.far_case);
+  return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, a.near_byte), far_bytes, a.far_byte);
 }
 
 // 0 to 63, for the permutes that shift one vector's bytes across the next.
@@ -241,14 +257,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ScanVbmiWith(
 // began (the end of a short piece) costs about as much as comparing the marker once.
 __attribute__((target("avx512f,avx512bw"))) std::size_t WindowAvx512(const char* text, std::size_t size,
                                                                     std::size_t from, const Plan& plan) {
-  __m512i near_bytes = _mm512_loadu_si512(text + plan.near + from);
-  __m512i far_bytes = _mm512_loadu_si512(text + plan.far + from);
-  if (plan.near_folds) near_bytes = _mm512_or_si512(near_bytes, _mm512_set1_epi8(0x20));
-  if (plan.far_folds) far_bytes = _mm512_or_si512(far_bytes, _mm512_set1_epi8(0x20));
-  const __mmask64 hits =
-      _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, _mm512_set1_epi8(static_cast<char>(plan.near_byte))),
-                                  far_bytes, _mm512_set1_epi8(static_cast<char>(plan.far_byte)));
-  for (std::uint64_t starts = hits; starts != 0; starts &= starts - 1) {
+  for (std::uint64_t starts = Avx512Hits(text + from, Avx512AnchorsOf(plan)); starts != 0; starts &= starts - 1) {
     const std::size_t start = from + static_cast<std::size_t>(__builtin_ctzll(starts));
     if (MarkerHolds(text, size, start, plan)) return start;
   }
@@ -571,9 +580,7 @@ struct Avx512Isa {
   __attribute__((target("avx512f,avx512bw"))) static Anchors Load(const Plan& plan) { return Avx512AnchorsOf(plan); }
   // The starts among the 64 from `at` where both bytes stand.
   __attribute__((target("avx512f,avx512bw"))) static std::uint64_t Hits(const char* at, const Anchors& a) {
-    const __m512i near_bytes = _mm512_or_si512(_mm512_loadu_si512(at + a.near), a.near_case);
-    const __m512i far_bytes = _mm512_or_si512(_mm512_loadu_si512(at + a.far), a.far_case);
-    return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(near_bytes, a.near_byte), far_bytes, a.far_byte);
+    return Avx512Hits(at, a);
   }
   // The starts among the 64 from `at` where the near byte stands, for a first look.
   __attribute__((target("avx512f,avx512bw"))) static std::uint64_t NearHits(const char* at, const Anchors& a) {
@@ -622,8 +629,7 @@ struct Avx512Isa {
           folded(_mm512_load_si512(plan.folded)) {}
     // The marker at `at`, where the text holds it whole.
     __attribute__((target("avx512f,avx512bw"))) bool At(const char* at, std::size_t) const {
-      const __m512i bytes = _mm512_or_si512(_mm512_maskz_loadu_epi8(length, at), case_bits);
-      return _mm512_mask_cmpneq_epi8_mask(length, bytes, folded) == 0;
+      return Avx512MarkerMatches(at, length, case_bits, folded);
     }
     __mmask64 length;
     __m512i case_bits, folded;
